@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidgetAction;
+
+namespace app {
+class ActivityTracker;
+class StatusLamp;
+class TabControl;
+} // namespace app
+namespace db {
+class Connection;
+}
+
+// The main window: the card region with the menu, the event pane and the photo, the result
+// table under its toolbar, and the status bar. It owns the one database connection.
+class TFMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFMain(QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    // Program-wide values kept with the main window.
+    QDateTime Start;
+    int Time_ConnectClose = 5;
+    QString Emp_ID;
+
+    db::Connection *FDConnectionKovantis = nullptr;
+
+    // Card region.
+    QWidget *PanelKartaEmp = nullptr;
+    QMenuBar *dxBarDockControl2 = nullptr;
+    QSplitter *cardSplitter = nullptr;
+    app::TabControl *cxTabControlFotos = nullptr;
+    QWidget *PanelDataEmp = nullptr;
+    QPushButton *cxButSearch = nullptr;
+    QPushButton *cxButOtchety = nullptr;
+    QPushButton *cxButEmpIsLocked = nullptr;
+    QMenu *cxButOtchetyMenu = nullptr;
+    app::TabControl *cxTabControl_Emp = nullptr;
+    QWidget *PanelFiltrReport = nullptr;
+    QDateEdit *cxDateS = nullptr;
+    QDateEdit *cxDatePo = nullptr;
+    QPushButton *cxButFiltrReport = nullptr;
+    QTableView *cxGrid2 = nullptr;
+
+    // Lower region.
+    QSplitter *mainSplitter = nullptr;
+    QWidget *PanelEvents = nullptr;
+    QToolBar *dxBarManager1Bar1 = nullptr;
+    QTableView *cxGrid1 = nullptr;
+
+    // Main menu.
+    QMenu *dxBarSubItem1 = nullptr;
+    QAction *dxBarButConnectBD = nullptr;
+    QAction *dxBarButton1 = nullptr;
+    QAction *dxBarButton2 = nullptr;
+    QMenu *dxBarSubItem2 = nullptr;
+    QWidgetAction *cxBarEditItem1 = nullptr;
+    QLabel *versionLabel = nullptr;
+    QAction *dxBarButton4 = nullptr;
+
+    // Toolbar "Меню1".
+    QAction *dxBarButPanelImages = nullptr;
+    QToolButton *dxBarSubExport = nullptr;
+    QAction *dxBarButExpEH = nullptr;
+    QAction *dxBarButton3 = nullptr;
+    QAction *dxBarButConnectClose = nullptr;
+    QLineEdit *cxButTabSearch = nullptr;
+    QAction *dxBarButEmpEventInOut = nullptr;
+    QCheckBox *cxCheckBoxEmp_Events = nullptr;
+
+    // Status bar.
+    QStatusBar *dxStatusBar1 = nullptr;
+    QLabel *statusTextPanel = nullptr;
+    QProgressBar *statusProgressPanel = nullptr;
+    app::StatusLamp *statusLamp = nullptr;
+
+    QTimer *TimerConnect = nullptr;
+    QTimer *TimerOnIdle = nullptr;
+
+    // Current sizes of the card panes, as the splitter handlers store them.
+    int photoPaneWidth() const;
+    int eventPaneWidth() const;
+    int cardRegionHeight() const;
+
+public Q_SLOTS:
+    void dxBarButConnectBDClick();
+    void dxBarButton1Click();
+    void dxBarButton2Click();
+    void dxBarButton4Click();
+    void dxBarButConnectCloseClick();
+    void Sbros();
+
+    void Splitter1Moved();
+    void Splitter2Moved();
+    void Splitter3Moved();
+
+    void TimerConnectTimer();
+    void TimerOnIdleTimer();
+
+    void FDConnectionKovantisAfterConnect();
+    void FDConnectionKovantisAfterDisconnect();
+    void FDConnectionKovantisError(const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery();
+
+    // Builders of the window frame (UMainFrame.cpp).
+    void createFrame();
+    QWidget *createCardRegion();
+    QWidget *createEventPane();
+    QWidget *createLowerRegion();
+    void createMainMenu();
+    void createToolbar();
+    void createStatusBar();
+
+    void restorePaneSizes();
+    void setEmployeeCommandsEnabled(bool enabled);
+
+    app::ActivityTracker *m_activity = nullptr;
+    bool m_paneSizesApplied = false;
+    int m_photoPaneWidth = 400;
+    int m_eventPaneWidth = 345;
+    int m_cardRegionHeight = 214;
+};
+
+extern QPointer<TFMain> FMain;
+
+// The program's web page, opened by "Сайт программы".
+extern const char *const kProgramSite;

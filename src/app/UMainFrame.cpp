@@ -1,0 +1,294 @@
+// The frame of the main window: regions, menus, toolbar and status bar.
+#include "app/UMain.h"
+
+#include "app/StatusLamp.h"
+#include "app/TabControl.h"
+#include "app/WaitText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+const QString kQuickFilterHint = QStringLiteral("Поиск по всей таблице");
+
+template <typename T> T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+QAction *namedAction(QObject *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *action = named(new QAction(caption, parent), name);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+QTableView *readOnlyGrid(QWidget *parent, const char *name)
+{
+    auto *grid = named(new QTableView(parent), name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    return grid;
+}
+
+} // namespace
+
+void TFMain::createFrame()
+{
+    mainSplitter = named(new QSplitter(Qt::Vertical, this), "mainSplitter");
+    mainSplitter->setChildrenCollapsible(false);
+    mainSplitter->setHandleWidth(5);
+    mainSplitter->addWidget(createCardRegion());
+    mainSplitter->addWidget(createLowerRegion());
+    mainSplitter->setStretchFactor(0, 0);
+    mainSplitter->setStretchFactor(1, 1);
+    mainSplitter->handle(1)->setObjectName(QStringLiteral("Splitter3"));
+    mainSplitter->handle(1)->installEventFilter(this);
+    setCentralWidget(mainSplitter);
+
+    createMainMenu();
+    createToolbar();
+    createStatusBar();
+    setEmployeeCommandsEnabled(false);
+}
+
+QWidget *TFMain::createCardRegion()
+{
+    PanelKartaEmp = named(new QWidget(this), "PanelKartaEmp");
+    auto *layout = new QVBoxLayout(PanelKartaEmp);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    dxBarDockControl2 = named(new QMenuBar(PanelKartaEmp), "dxBarDockControl2");
+    dxBarDockControl2->setAccessibleName(QStringLiteral("Основное меню"));
+    dxBarDockControl2->setNativeMenuBar(false);
+    layout->setMenuBar(dxBarDockControl2);
+
+    cardSplitter = named(new QSplitter(Qt::Horizontal, PanelKartaEmp), "cardSplitter");
+    cardSplitter->setChildrenCollapsible(false);
+    cardSplitter->setHandleWidth(5);
+
+    cxTabControlFotos = named(new app::TabControl({QStringLiteral("Фото"), QStringLiteral("Паспорт")}, cardSplitter),
+                              "cxTabControlFotos");
+    cxTabControlFotos->setMinimumWidth(60);
+
+    PanelDataEmp = named(new QWidget(cardSplitter), "PanelDataEmp");
+    auto *data = new QVBoxLayout(PanelDataEmp);
+    data->setContentsMargins(4, 2, 4, 4);
+    data->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    cxButSearch = named(new QPushButton(QStringLiteral("Поиск ..."), PanelDataEmp), "cxButSearch");
+    cxButSearch->setToolTip(QStringLiteral("Поиск по заданным параметрам"));
+    cxButOtchety = named(new QPushButton(QStringLiteral("Отчет по сотруднику"), PanelDataEmp), "cxButOtchety");
+    cxButOtchetyMenu = named(new QMenu(cxButOtchety), "cxButOtchetyMenu");
+    cxButOtchetyMenu->addAction(QStringLiteral("Отчет 1 (подробно)"))->setData(2);
+    cxButOtchetyMenu->addAction(QStringLiteral("Отчет 2"))->setData(1);
+    cxButOtchety->setMenu(cxButOtchetyMenu);
+    cxButEmpIsLocked = named(new QPushButton(QStringLiteral("Заблокировать"), PanelDataEmp), "cxButEmpIsLocked");
+    cxButEmpIsLocked->hide();
+    buttons->addWidget(cxButSearch);
+    buttons->addWidget(cxButOtchety);
+    buttons->addWidget(cxButEmpIsLocked);
+    buttons->addStretch(1);
+    data->addLayout(buttons);
+
+    cxTabControl_Emp = named(new app::TabControl({QStringLiteral("События сотрудника")}, cardSplitter),
+                             "cxTabControl_Emp");
+    cxTabControl_Emp->setMinimumWidth(60);
+    cxTabControl_Emp->contentLayout()->addWidget(createEventPane());
+
+    cardSplitter->addWidget(cxTabControlFotos);
+    cardSplitter->addWidget(PanelDataEmp);
+    cardSplitter->addWidget(cxTabControl_Emp);
+    cardSplitter->setStretchFactor(0, 0);
+    cardSplitter->setStretchFactor(1, 1);
+    cardSplitter->setStretchFactor(2, 0);
+    cardSplitter->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    cardSplitter->handle(2)->setObjectName(QStringLiteral("Splitter2"));
+    cardSplitter->handle(1)->installEventFilter(this);
+    cardSplitter->handle(2)->installEventFilter(this);
+    layout->addWidget(cardSplitter, 1);
+    return PanelKartaEmp;
+}
+
+QWidget *TFMain::createEventPane()
+{
+    auto *pane = new QWidget;
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    PanelFiltrReport = named(new QWidget(pane), "PanelFiltrReport");
+    PanelFiltrReport->setFixedHeight(35);
+    auto *bar = new QHBoxLayout(PanelFiltrReport);
+    bar->setContentsMargins(2, 2, 2, 2);
+    auto *dates = named(new QWidget(PanelFiltrReport), "PanelDatesFiltr");
+    auto *datesLayout = new QHBoxLayout(dates);
+    datesLayout->setContentsMargins(0, 0, 0, 0);
+    datesLayout->addWidget(new QLabel(QStringLiteral("  Показать c"), dates));
+    const auto dateEditor = [dates](const char *name) {
+        auto *editor = named(new QDateEdit(dates), name);
+        editor->setCalendarPopup(true);
+        editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        editor->setMinimumWidth(80);
+        return editor;
+    };
+    cxDateS = dateEditor("cxDateS");
+    datesLayout->addWidget(cxDateS);
+    datesLayout->addWidget(new QLabel(QStringLiteral("по"), dates));
+    cxDatePo = dateEditor("cxDatePo");
+    datesLayout->addWidget(cxDatePo);
+    bar->addWidget(dates);
+    cxButFiltrReport = named(new QPushButton(QStringLiteral("ОК"), PanelFiltrReport), "cxButFiltrReport");
+    bar->addWidget(cxButFiltrReport, 1);
+    layout->addWidget(PanelFiltrReport);
+
+    cxGrid2 = readOnlyGrid(pane, "cxGrid2");
+    layout->addWidget(cxGrid2, 1);
+    return pane;
+}
+
+QWidget *TFMain::createLowerRegion()
+{
+    PanelEvents = named(new QWidget(this), "PanelEvents");
+    auto *layout = new QVBoxLayout(PanelEvents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *dock = named(new QWidget(PanelEvents), "dxBarDockControl1");
+    auto *dockLayout = new QVBoxLayout(dock);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    dxBarManager1Bar1 = named(new QToolBar(QStringLiteral("Меню1"), dock), "dxBarManager1Bar1");
+    dxBarManager1Bar1->setMovable(false);
+    dxBarManager1Bar1->setFloatable(false);
+    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dockLayout->addWidget(dxBarManager1Bar1);
+    layout->addWidget(dock);
+    cxGrid1 = readOnlyGrid(PanelEvents, "cxGrid1");
+    layout->addWidget(cxGrid1, 1);
+    return PanelEvents;
+}
+
+void TFMain::createMainMenu()
+{
+    dxBarSubItem1 = named(dxBarDockControl2->addMenu(QStringLiteral("Файл")), "dxBarSubItem1");
+    dxBarSubItem1->setToolTipsVisible(true);
+    dxBarButConnectBD = namedAction(this, "dxBarButConnectBD", QStringLiteral("Подключиться к базе данных..."),
+                                    QStringLiteral("Подключиться к базе данных"));
+    dxBarButConnectBD->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    dxBarButton1 = namedAction(this, "dxBarButton1", QStringLiteral("Закрыть"), QStringLiteral("Закрыть"));
+    dxBarSubItem1->addAction(dxBarButConnectBD);
+    dxBarSubItem1->addSeparator();
+    dxBarSubItem1->addAction(dxBarButton1);
+    connect(dxBarButConnectBD, &QAction::triggered, this, &TFMain::dxBarButConnectBDClick);
+    connect(dxBarButton1, &QAction::triggered, this, &TFMain::dxBarButton1Click);
+
+    dxBarButton2 = namedAction(this, "dxBarButton2", QStringLiteral("Настройки"), QStringLiteral("Настройки"));
+    dxBarDockControl2->addAction(dxBarButton2);
+    connect(dxBarButton2, &QAction::triggered, this, &TFMain::dxBarButton2Click);
+
+    dxBarSubItem2 = named(dxBarDockControl2->addMenu(QStringLiteral("О программе")), "dxBarSubItem2");
+    dxBarSubItem2->setToolTipsVisible(true);
+    cxBarEditItem1 = named(new QWidgetAction(this), "cxBarEditItem1");
+    versionLabel = named(new QLabel(dxBarSubItem2), "versionLabel");
+    versionLabel->setContentsMargins(8, 4, 8, 4);
+    versionLabel->setToolTip(QStringLiteral("Версия."));
+    cxBarEditItem1->setDefaultWidget(versionLabel);
+    cxBarEditItem1->setToolTip(QStringLiteral("Версия."));
+    dxBarSubItem2->addAction(cxBarEditItem1);
+    dxBarButton4 = namedAction(this, "dxBarButton4", QStringLiteral("Сайт программы"),
+                               QStringLiteral("Сайт программы"));
+    dxBarSubItem2->addAction(dxBarButton4);
+    connect(dxBarButton4, &QAction::triggered, this, &TFMain::dxBarButton4Click);
+}
+
+void TFMain::createToolbar()
+{
+    QToolBar *bar = dxBarManager1Bar1;
+    dxBarButPanelImages = namedAction(this, "dxBarButPanelImages", QStringLiteral("Панель с фотографиями"),
+                                      QStringLiteral("Открыть панель с фотографиями"));
+    dxBarButPanelImages->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    bar->addAction(dxBarButPanelImages);
+
+    dxBarSubExport = named(new QToolButton(bar), "dxBarSubExport");
+    dxBarSubExport->setText(QStringLiteral("Экспорт"));
+    dxBarSubExport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    dxBarSubExport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxBarSubExport->setPopupMode(QToolButton::InstantPopup);
+    auto *exportMenu = named(new QMenu(dxBarSubExport), "dxBarSubExportMenu");
+    exportMenu->setToolTipsVisible(true);
+    dxBarButExpEH = namedAction(this, "dxBarButExpEH", QStringLiteral("EXCEL"), QStringLiteral("EXCEL"));
+    dxBarButExpEH->setData(1);
+    dxBarButton3 = namedAction(this, "dxBarButton3", QStringLiteral("HTML"), QStringLiteral("HTML"));
+    dxBarButton3->setData(2);
+    exportMenu->addAction(dxBarButExpEH);
+    exportMenu->addAction(dxBarButton3);
+    dxBarSubExport->setMenu(exportMenu);
+    bar->addWidget(dxBarSubExport);
+
+    dxBarButConnectClose = namedAction(this, "dxBarButConnectClose", QStringLiteral("Сброс"),
+                                       QStringLiteral("Закрыть соединение"));
+    dxBarButConnectClose->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    bar->addAction(dxBarButConnectClose);
+    connect(dxBarButConnectClose, &QAction::triggered, this, &TFMain::dxBarButConnectCloseClick);
+
+    cxButTabSearch = named(new QLineEdit(bar), "cxButTabSearch");
+    cxButTabSearch->setPlaceholderText(kQuickFilterHint);
+    cxButTabSearch->setToolTip(kQuickFilterHint);
+    cxButTabSearch->setClearButtonEnabled(true);
+    cxButTabSearch->setFixedWidth(qMax(136, cxButTabSearch->fontMetrics().horizontalAdvance(kQuickFilterHint) + 40));
+    bar->addWidget(cxButTabSearch);
+
+    dxBarButEmpEventInOut = namedAction(this, "dxBarButEmpEventInOut", QStringLiteral("[ С кем зашел / вышел ]"),
+                                        QStringLiteral("С кем зашел / вышел"));
+    bar->addAction(dxBarButEmpEventInOut);
+
+    cxCheckBoxEmp_Events = named(new QCheckBox(QStringLiteral("События сотрудника"), bar), "cxCheckBoxEmp_Events");
+    cxCheckBoxEmp_Events->setToolTip(QStringLiteral("При навигации показывать события сотрудника"));
+    bar->addWidget(cxCheckBoxEmp_Events);
+}
+
+void TFMain::createStatusBar()
+{
+    dxStatusBar1 = named(new QStatusBar(this), "dxStatusBar1");
+    setStatusBar(dxStatusBar1);
+    statusTextPanel = named(new QLabel(dxStatusBar1), "statusTextPanel");
+    statusProgressPanel = named(new QProgressBar(dxStatusBar1), "statusProgressPanel");
+    statusProgressPanel->setMaximumWidth(160);
+    statusLamp = named(new app::StatusLamp(dxStatusBar1), "statusLamp");
+    dxStatusBar1->addWidget(statusTextPanel, 1);
+    dxStatusBar1->addPermanentWidget(statusProgressPanel);
+    dxStatusBar1->addPermanentWidget(statusLamp);
+    app::StatusText::setLabel(statusTextPanel);
+}
+
+void TFMain::restorePaneSizes()
+{
+    const int handles = 2 * cardSplitter->handleWidth();
+    const int cardWidth = qMax(cardSplitter->width(), width());
+    const int middle = qMax(100, cardWidth - handles - m_photoPaneWidth - m_eventPaneWidth);
+    cardSplitter->setSizes({m_photoPaneWidth, middle, m_eventPaneWidth});
+    const int total = qMax(mainSplitter->height(), height() - dxStatusBar1->sizeHint().height());
+    mainSplitter->setSizes({m_cardRegionHeight, qMax(50, total - m_cardRegionHeight - mainSplitter->handleWidth())});
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QLabel;
+
+namespace app {
+
+// The first panel of the main window's status bar. The main window registers its label;
+// without one (a window tested alone) the text goes nowhere.
+class StatusText
+{
+public:
+    static void setLabel(QLabel *label);
+    static void set(const QString &text);
+    static QString text();
+};
+
+enum class Repaint { No, Yes };
+enum class Hourglass { Yes, No };
+
+// The wait-text protocol of long actions: while this object lives the status bar shows the
+// wait text and the cursor is the hourglass; on destruction, on every path, both are restored.
+class WaitText
+{
+public:
+    explicit WaitText(const QString &text, Repaint repaint = Repaint::No, Hourglass hourglass = Hourglass::Yes);
+    ~WaitText();
+
+    WaitText(const WaitText &) = delete;
+    WaitText &operator=(const WaitText &) = delete;
+
+private:
+    bool m_hourglass;
+};
+
+// Runs an action under its wait text and reports any error after the status text and the
+// cursor are restored: a message box with the error's own message, the error icon and `title`.
+// Returns true when the action ended normally.
+bool runAction(const QString &title, const QString &waitText, const std::function<void()> &action,
+               Repaint repaint = Repaint::No, Hourglass hourglass = Hourglass::Yes);
+
+// Runs `action` and returns the message of the error it raised, or an empty text.
+QString catchError(const std::function<void()> &action);
+
+} // namespace app

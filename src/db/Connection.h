@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace db {
+
+// The program's one connection to the ACS database, read only. It is set by a connection
+// string "Server=…;Database=…;User_Name=…;Password=…;DriverID=MSSQL|SQLite" and opens SQL Server
+// through Qt's ODBC driver or an ACS database file through SQLite.
+//
+// Every error of an operation on it, a failed open included, is first reported through
+// error() and then raised to the caller as db::DbError carrying the driver's or server's message.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setConnectionString(const QString &text);
+    QString connectionString() const { return m_connectionString; }
+    void clearConnectionString() { m_connectionString.clear(); }
+
+    bool isOpen() const;
+    bool isSqlite() const { return m_sqlite; }
+
+    // Opens with the connection string last set; raises db::DbError when that fails.
+    void open();
+    // Opens only when closed (the search and the department chooser reconnect this way).
+    void ensureOpen();
+    void close();
+
+    QSqlDatabase database() const;
+
+    // Reports an error of an operation on this connection: the error event first,
+    // then db::DbError to the caller.
+    [[noreturn]] void fail(const QString &message);
+
+Q_SIGNALS:
+    // Queries on the connection drop their results here.
+    void aboutToClose();
+    void afterConnect();
+    void afterDisconnect();
+    void error(const QString &message);
+
+private:
+    void openSqlite(const QString &file);
+    void openOdbc(const QString &server, const QString &database, const QString &user, const QString &password);
+
+    QString m_name;
+    QString m_connectionString;
+    bool m_sqlite = false;
+};
+
+} // namespace db

@@ -1,0 +1,271 @@
+#include "db/Query.h"
+
+#include "db/Connection.h"
+#include "db/SqlDialect.h"
+#include "db/WaitCursor.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace db {
+
+namespace {
+
+// Calls `visit` for every character of `text` that lies outside string literals, quoted
+// identifiers and comments, with its index. Stops when visit returns false.
+template <typename Visit> void scanCode(const QString &text, Visit visit)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < n; ++i) {
+                if (text[i] == close) {
+                    if (i + 1 < n && text[i + 1] == close && close != u']') {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == u'-' && next == u'-') {
+            while (i < n && text[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && next == u'*') {
+            i += 2;
+            while (i + 1 < n && !(text[i] == u'*' && text[i + 1] == u'/'))
+                ++i;
+            ++i;
+            continue;
+        }
+        if (!visit(i))
+            return;
+    }
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+QVariant engineValue(const QVariant &value, bool sqlite)
+{
+    if (!sqlite)
+        return value;
+    // The embedded database keeps date-times as canonical text.
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+Query::Query(Connection &connection)
+    : m_connection(connection)
+{
+    m_closeWatch = QObject::connect(&connection, &Connection::aboutToClose, [this] { close(); });
+}
+
+Query::~Query()
+{
+    QObject::disconnect(m_closeWatch);
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    m_lines = lines;
+}
+
+QString Query::text() const
+{
+    return m_lines.join(u'\n');
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    QString key = name.toUpper();
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    m_params.insert(key, value);
+}
+
+QVariant Query::param(const QString &name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+bool Query::isReadOnlyStatement(const QString &text)
+{
+    QString firstWord;
+    bool more = false;
+    bool ended = false;
+    scanCode(text, [&](qsizetype i) {
+        const QChar c = text[i];
+        if (ended) {
+            if (!c.isSpace() && c != u';') {
+                more = true;
+                return false;
+            }
+            return true;
+        }
+        if (c == u';') {
+            ended = true;
+            return true;
+        }
+        if (firstWord.isNull() && !c.isSpace()) {
+            qsizetype end = i;
+            while (end < text.size() && text[end].isLetter())
+                ++end;
+            firstWord = text.mid(i, end - i).toUpper();
+            if (firstWord.isEmpty())
+                firstWord = QStringLiteral("?");
+        }
+        return true;
+    });
+    return !more && (firstWord == QLatin1String("SELECT") || firstWord == QLatin1String("WITH"));
+}
+
+QStringList Query::parameterNames(const QString &text)
+{
+    QStringList names;
+    scanCode(text, [&](qsizetype i) {
+        if (text[i] != u':' || (i > 0 && (text[i - 1] == u':' || isNameChar(text[i - 1]))))
+            return true;
+        qsizetype end = i + 1;
+        while (end < text.size() && isNameChar(text[end]))
+            ++end;
+        if (end > i + 1 && !(i + 1 < text.size() && text[i + 1] == u':')) {
+            const QString name = text.mid(i + 1, end - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+        }
+        return true;
+    });
+    return names;
+}
+
+QVariant Query::normalizeGuid(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QUuid)
+        return value.toUuid().toString(QUuid::WithBraces).toUpper();
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    if (text.size() != 36 && text.size() != 38)
+        return value;
+    static const QRegularExpression guid(QStringLiteral(
+        "^\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}?$"));
+    if ((text.size() == 38) != (text.startsWith(u'{') && text.endsWith(u'}')) || !guid.match(text).hasMatch())
+        return value;
+    const QString bare = text.size() == 38 ? text.mid(1, 36) : text;
+    return QString(u'{' + bare.toUpper() + u'}');
+}
+
+void Query::open()
+{
+    close();
+    const QString statement = text();
+    if (!isReadOnlyStatement(statement))
+        m_connection.fail(QStringLiteral("Отказано: соединение только для чтения, а запрос не является выборкой (SELECT)."));
+    m_connection.ensureOpen();
+
+    const bool sqlite = m_connection.isSqlite();
+    const QString sent = sqlite ? SqlDialect::toSqlite(statement) : statement;
+    auto query = std::make_unique<QSqlQuery>(m_connection.database());
+    query->setForwardOnly(true);
+    WaitCursor wait;
+    if (!query->prepare(sent))
+        m_connection.fail(query->lastError().text());
+    for (const QString &name : parameterNames(sent)) {
+        const auto found = m_params.constFind(name.toUpper());
+        if (found == m_params.constEnd())
+            m_connection.fail(QStringLiteral("Не задано значение параметра :%1").arg(name));
+        query->bindValue(u':' + name, engineValue(*found, sqlite));
+    }
+    if (!query->exec())
+        m_connection.fail(query->lastError().text());
+    m_record = query->record();
+    m_query = std::move(query);
+}
+
+void Query::close()
+{
+    if (m_query) {
+        m_query->finish();
+        m_query.reset();
+    }
+    m_record = QSqlRecord();
+}
+
+bool Query::isActive() const
+{
+    return m_query != nullptr;
+}
+
+bool Query::next()
+{
+    if (!m_query)
+        return false;
+    if (m_query->next())
+        return true;
+    if (m_query->lastError().isValid())
+        m_connection.fail(m_query->lastError().text());
+    return false;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_record.count(); ++i)
+        names << m_record.fieldName(i);
+    return names;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    const int index = m_record.indexOf(name);
+    if (index < 0)
+        m_connection.fail(QStringLiteral("Поле \"%1\" не найдено").arg(name));
+    return index;
+}
+
+bool Query::hasField(const QString &name) const
+{
+    return m_record.indexOf(name) >= 0;
+}
+
+QVariant Query::value(const QString &field) const
+{
+    if (!m_query)
+        m_connection.fail(QStringLiteral("Запрос не открыт"));
+    return normalizeGuid(m_query->value(fieldIndex(field)));
+}
+
+QString Query::string(const QString &field) const
+{
+    return value(field).toString();
+}
+
+QByteArray Query::bytes(const QString &field) const
+{
+    return value(field).toByteArray();
+}
+
+} // namespace db

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QSqlQuery;
+
+namespace db {
+
+class Connection;
+
+// A read-only statement on the program's connection: statement lines, named parameters
+// (:NAME, matched without regard to case), forward-only reading, fields by name.
+// GUIDs come back as upper-case text in braces, pictures as bytes.
+class Query
+{
+public:
+    explicit Query(Connection &connection);
+    ~Query();
+
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    void setSql(const QStringList &lines);
+    const QStringList &sql() const { return m_lines; }
+    // The statement as sent: the lines joined by line breaks.
+    QString text() const;
+
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    void clearParams() { m_params.clear(); }
+
+    // Runs the statement and stands before the first row. Raises db::DbError through the
+    // connection's error event when the statement fails or is not a query.
+    void open();
+    void close();
+    bool isActive() const;
+
+    // Moves to the next row; false past the last one.
+    bool next();
+
+    QStringList fieldNames() const;
+    bool hasField(const QString &name) const;
+    QVariant value(const QString &field) const;
+    QString string(const QString &field) const;
+    QByteArray bytes(const QString &field) const;
+
+    // True when the statement reads only: it starts with SELECT or WITH and is one statement.
+    static bool isReadOnlyStatement(const QString &text);
+    // The names of the :NAME parameters of a statement, in order of first appearance.
+    static QStringList parameterNames(const QString &text);
+    // A GUID in any of the engines' spellings as upper-case text in braces; other values unchanged.
+    static QVariant normalizeGuid(const QVariant &value);
+
+private:
+    int fieldIndex(const QString &name) const;
+
+    Connection &m_connection;
+    QStringList m_lines;
+    QHash<QString, QVariant> m_params; // keyed by upper-case name
+    std::unique_ptr<QSqlQuery> m_query;
+    QSqlRecord m_record;
+    QMetaObject::Connection m_closeWatch;
+};
+
+} // namespace db

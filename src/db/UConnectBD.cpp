@@ -1,0 +1,190 @@
+#include "db/UConnectBD.h"
+
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "app/WaitText.h"
+#include "app/WindowPlacement.h"
+#include "db/Connection.h"
+#include "db/ConnectionString.h"
+#include "db/CredentialStore.h"
+#include "db/DbError.h"
+#include "db/XorCipher.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+QPointer<TFConnectBD> FConnectBD;
+
+namespace {
+const QString kConnect = QStringLiteral("Connect");
+const QString kTitle = QStringLiteral("Соединение с сервером");
+
+QString setting(const char *key)
+{
+    return app::Ini_ReadString(kConnect, QLatin1String(key), QString());
+}
+
+db::CredentialKey credentialKey(const QString &login)
+{
+    return {setting("Server"), setting("DataBase"), login};
+}
+
+// The key that scrambled passwords stored by earlier versions.
+QByteArray hashKey()
+{
+    return db::toSingleByte(app::Ini_ReadString(kConnect, QStringLiteral("Hash"), QString::fromLatin1(db::kDefaultHash)));
+}
+} // namespace
+
+TFConnectBD::TFConnectBD(db::Connection &connection, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    , m_connection(connection)
+{
+    setObjectName(QStringLiteral("FConnectBD"));
+    setWindowTitle(kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64));
+    Image1->setAlignment(Qt::AlignCenter);
+
+    cxTextUser = new QLineEdit(this);
+    cxTextUser->setObjectName(QStringLiteral("cxTextUser"));
+    cxMaskPassword = new QLineEdit(this);
+    cxMaskPassword->setObjectName(QStringLiteral("cxMaskPassword"));
+    cxMaskPassword->setEchoMode(QLineEdit::Password);
+    cxCheckBox1 = new QCheckBox(QStringLiteral("Запомнить пароль"), this);
+    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
+    cxButOpen = new QPushButton(QStringLiteral("Соединить"), this);
+    cxButOpen->setObjectName(QStringLiteral("cxButOpen"));
+    cxButOpen->setAutoDefault(true);
+    cxButClose = new QPushButton(QStringLiteral("Отмена"), this);
+    cxButClose->setObjectName(QStringLiteral("cxButClose"));
+    cxButClose->setAutoDefault(true);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Логин"), this), 0, 0);
+    fields->addWidget(cxTextUser, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Пароль"), this), 1, 0);
+    fields->addWidget(cxMaskPassword, 1, 1);
+    fields->addWidget(cxCheckBox1, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cxButOpen);
+    buttons->addWidget(cxButClose);
+    auto *right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(Image1);
+    layout->addLayout(right, 1);
+
+    connect(cxButOpen, &QPushButton::clicked, this, &TFConnectBD::cxButOpenClick);
+    connect(cxButClose, &QPushButton::clicked, this, &TFConnectBD::cxButCloseClick);
+    connect(cxMaskPassword, &QLineEdit::returnPressed, this, &TFConnectBD::cxMaskPasswordKeyPress);
+
+    setFixedSize(qMax(386, sizeHint().width()), qMax(138, sizeHint().height()));
+    FormCreate();
+}
+
+void TFConnectBD::FormCreate()
+{
+    const QString login = app::Ini_ReadString(kConnect, QStringLiteral("User"), QStringLiteral("sa"));
+    cxTextUser->setText(login);
+
+    db::CredentialStore &store = db::CredentialStore::instance();
+    const QString unavailable = store.unavailableReason();
+    if (!unavailable.isEmpty()) {
+        cxCheckBox1->setEnabled(false);
+        cxCheckBox1->setToolTip(unavailable);
+    } else {
+        const db::CredentialStore::ReadResult stored = store.read(credentialKey(login));
+        if (stored.status == db::CredentialStore::Status::Found)
+            cxMaskPassword->setText(stored.password);
+    }
+    if (cxMaskPassword->text().isEmpty()) {
+        // A password scrambled into the settings file by an earlier version; it moves to the
+        // credential store at the next successful connect.
+        const QString legacy = setting("Password");
+        if (!legacy.isEmpty())
+            cxMaskPassword->setText(db::fromSingleByte(db::XorDecode(legacy.toLatin1(), hashKey())));
+    }
+    cxCheckBox1->setChecked(cxCheckBox1->isEnabled() && !cxMaskPassword->text().isEmpty());
+}
+
+void TFConnectBD::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        app::centreOnParent(this);
+    }
+    FormShow();
+}
+
+void TFConnectBD::FormShow()
+{
+    cxButOpen->setFocus();
+}
+
+void TFConnectBD::cxButOpenClick()
+{
+    try {
+        m_connection.close();
+        db::ConnectionParams params;
+        params.server = setting("Server");
+        params.database = setting("DataBase");
+        params.userName = cxTextUser->text();
+        params.password = cxMaskPassword->text();
+        params.driverId = app::Ini_ReadString(kConnect, QStringLiteral("Driver"), QStringLiteral("MSSQL"));
+        m_connection.setConnectionString(db::buildConnectionString(params));
+        // A failed open has already passed the connection's error event; nothing is saved and the
+        // dialog stays open with what the operator typed.
+        m_connection.open();
+
+        app::Ini_WriteString(kConnect, QStringLiteral("User"), cxTextUser->text());
+        rememberPassword({params.server, params.database, params.userName});
+    } catch (const db::DbError &e) {
+        app::Messages::databaseError(e.message());
+        return;
+    } catch (const std::exception &e) {
+        app::Messages::standardError(velmora::messageOf(e));
+        return;
+    }
+    close();
+}
+
+void TFConnectBD::rememberPassword(const db::CredentialKey &key)
+{
+    db::CredentialStore &store = db::CredentialStore::instance();
+    const QString password = cxMaskPassword->text();
+    if (cxCheckBox1->isEnabled()) {
+        const QString failure = cxCheckBox1->isChecked() && !password.isEmpty() ? store.write(key, password)
+                                                                                : store.remove(key);
+        if (!failure.isEmpty())
+            app::Messages::warning(kTitle, QStringLiteral("Пароль не сохранён: %1").arg(failure));
+    }
+    // The settings file never keeps the password, not even scrambled.
+    app::Ini_WriteString(kConnect, QStringLiteral("Password"), QString());
+}
+
+void TFConnectBD::cxMaskPasswordKeyPress()
+{
+    cxButOpenClick();
+}
+
+void TFConnectBD::cxButCloseClick()
+{
+    close();
+}

@@ -1,0 +1,20 @@
+#include "db/WaitCursor.h"
+
+#include <QGuiApplication>
+
+namespace db {
+
+WaitCursor::WaitCursor()
+    : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+{
+    if (m_active)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (m_active)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace db
