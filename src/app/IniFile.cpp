@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -165,6 +166,7 @@ void IniFile::flush()
     if (!m_changed)
         return;
 
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());

@@ -82,16 +82,16 @@ QString styleSheetOf(const ThemeColors &t)
     return QStringLiteral(
                "QMenuBar, QToolBar, QStatusBar { background: %1; }"
                "QToolBar { border: none; spacing: 4px; padding: 2px; }"
-               "QStatusBar { border-top: 1px solid %3; }"
+               "QStatusBar { border-top: 1px solid %2; }"
                "QStatusBar::item { border: none; }"
-               "QHeaderView::section { background: %1; border: none; border-right: 1px solid %3;"
-               " border-bottom: 1px solid %3; padding: 2px 4px; }"
-               "QTabBar::tab:selected { background: %4; color: %5; }"
-               "QGroupBox { border: 1px solid %3; border-radius: 3px; margin-top: 1.2em; }"
+               "QHeaderView::section { background: %1; border: none; border-right: 1px solid %2;"
+               " border-bottom: 1px solid %2; padding: 2px 4px; }"
+               "QTabBar::tab:selected { background: %3; color: %4; }"
+               "QGroupBox { border: 1px solid %2; border-radius: 3px; margin-top: 1.2em; }"
                "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
                "QSplitter::handle { background: %1; }"
-               "QSplitter::handle:hover { background: %4; }")
-        .arg(t.button.name(), t.window.name(), t.border.name(), t.accent.name(), t.accentText.name());
+               "QSplitter::handle:hover { background: %3; }")
+        .arg(t.button.name(), t.border.name(), t.accent.name(), t.accentText.name());
 }
 
 QString &currentName()

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -94,7 +95,13 @@ QWidget *TFMain::createCardRegion()
                               "cxTabControlFotos");
     cxTabControlFotos->setMinimumWidth(60);
 
-    PanelDataEmp = named(new QWidget(cardSplitter), "PanelDataEmp");
+    // The card fields scroll rather than push the photo and event panes narrower than stored.
+    auto *dataScroll = named(new QScrollArea(cardSplitter), "PanelDataEmpScroll");
+    dataScroll->setWidgetResizable(true);
+    dataScroll->setFrameShape(QFrame::NoFrame);
+    dataScroll->setMinimumWidth(20);
+    PanelDataEmp = named(new QWidget(dataScroll), "PanelDataEmp");
+    dataScroll->setWidget(PanelDataEmp);
     auto *data = new QVBoxLayout(PanelDataEmp);
     data->setContentsMargins(4, 2, 4, 4);
     data->addStretch(1);
@@ -120,7 +127,7 @@ QWidget *TFMain::createCardRegion()
     cxTabControl_Emp->contentLayout()->addWidget(createEventPane());
 
     cardSplitter->addWidget(cxTabControlFotos);
-    cardSplitter->addWidget(PanelDataEmp);
+    cardSplitter->addWidget(dataScroll);
     cardSplitter->addWidget(cxTabControl_Emp);
     cardSplitter->setStretchFactor(0, 0);
     cardSplitter->setStretchFactor(1, 1);

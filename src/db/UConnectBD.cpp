@@ -133,6 +133,14 @@ void TFConnectBD::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFConnectBD::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // The dialog is gone for the program from now on, even before its deletion runs.
+    if (FConnectBD == this)
+        FConnectBD = nullptr;
+}
+
 void TFConnectBD::FormShow()
 {
     cxButOpen->setFocus();

@@ -180,6 +180,8 @@ void TFSetting::closeEvent(QCloseEvent *event)
     const QString failure = app::catchError([this] { FormCloseQuery(); });
     if (failure.isNull()) {
         event->accept();
+        if (FSetting == this)
+            FSetting = nullptr;
         return;
     }
     // Nothing is lost: the dialog stays open with what the operator set.

@@ -1,5 +1,6 @@
 #include "db/WaitCursor.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace db {

@@ -1,0 +1,290 @@
+// ctest-label: gui
+// The main window: start and close sequences, frame, geometry, splitters, themes.
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "app/StatusLamp.h"
+#include "app/TabControl.h"
+#include "app/Themes.h"
+#include "app/UMain.h"
+#include "app/WaitText.h"
+#include "db/Connection.h"
+#include "db/USetting.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTabBar>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartWithoutDataFolder();
+    void connectCommandWaitsUntilWindowShows();
+    void frameTextsAndStartState();
+    void restoresGeometryAndPanes_data();
+    void restoresGeometryAndPanes();
+    void offscreenPositionMovesOntoPrimaryScreen();
+    void startErrorKeepsWindowWithoutAutoConnect();
+    void closeSavesGeometryWhileDisconnected();
+    void closeEndsEvenWhenSavingFails();
+    void splitterHandlersStoreSizes();
+    void siteCommandOpensAddress();
+    void themeFromSettings_data();
+    void themeFromSettings();
+};
+
+void TestMainWindow::firstStartWithoutDataFolder()
+{
+    TestEnvironment env;
+    QVERIFY(!QDir(env.dataFolder()).exists());
+    bool windowShowingAtWarning = false;
+    auto *window = new TFMain;
+    env.onMessage = [&](const app::Message &) { windowShowingAtWarning = window->isVisible(); };
+
+    QVERIFY(QDir(env.dataFolder()).exists());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), QSize(800, 600));
+    QCOMPARE(window->pos(), QPoint(200, 100));
+    QCOMPARE(window->cardRegionHeight(), 214);
+    QCOMPARE(window->photoPaneWidth(), 400);
+    QCOMPARE(window->eventPaneWidth(), 345);
+    QCOMPARE(app::Themes::current(), QStringLiteral("LondonLiquidSky"));
+    QCOMPARE(window->Time_ConnectClose, 5);
+
+    QTRY_COMPARE(env.messages.size(), 1);
+    const app::Message warning = env.messages.first();
+    QCOMPARE(warning.icon, app::MessageIcon::Warning);
+    QCOMPARE(warning.title, QStringLiteral("Настройка соединения..."));
+    QCOMPARE(warning.text,
+             QStringLiteral("Укажите адрес сервера, имя базы данных и затем повторно запустите программу."));
+    QVERIFY(windowShowingAtWarning);
+    QVERIFY(FSetting);
+    QVERIFY(FSetting->isVisible());
+    QVERIFY(!window->TimerConnect->isActive());
+    QTest::qWait(700);
+    QCOMPARE(env.messages.size(), 1); // the connect command runs once
+}
+
+void TestMainWindow::connectCommandWaitsUntilWindowShows()
+{
+    TestEnvironment env;
+    auto *window = new TFMain;
+    QVERIFY(window->TimerConnect->isActive());
+    QTest::qWait(1300);
+    QVERIFY(env.messages.isEmpty());
+    QVERIFY(window->TimerConnect->isActive());
+    window->show();
+    QTRY_COMPARE(env.messages.size(), 1);
+}
+
+void TestMainWindow::frameTextsAndStartState()
+{
+    TestEnvironment env;
+    auto *window = new TFMain;
+    QCOMPARE(window->windowTitle(), QStringLiteral("Поиск сотрудников"));
+    QCOMPARE(window->versionLabel->text(), QStringLiteral("Версия v2.1.0 от 24.08.2024"));
+    QVERIFY(window->statusTextPanel->text().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(window->statusProgressPanel->isHidden());
+    QVERIFY(!window->statusLamp->isOn());
+    QVERIFY(window->TimerOnIdle->isActive());
+    QCOMPARE(window->cxDateS->date(), QDate::currentDate());
+    QCOMPARE(window->cxDatePo->date(), QDate::currentDate());
+
+    struct Item
+    {
+        const char *name;
+        const char *caption;
+        const char *hint;
+        bool enabled;
+    };
+    const Item actions[] = {
+        {"dxBarButConnectBD", "Подключиться к базе данных...", "Подключиться к базе данных", true},
+        {"dxBarButton1", "Закрыть", "Закрыть", true},
+        {"dxBarButton2", "Настройки", "Настройки", true},
+        {"dxBarButton4", "Сайт программы", "Сайт программы", true},
+        {"dxBarButPanelImages", "Панель с фотографиями", "Открыть панель с фотографиями", false},
+        {"dxBarButConnectClose", "Сброс", "Закрыть соединение", false},
+        {"dxBarButEmpEventInOut", "[ С кем зашел / вышел ]", "С кем зашел / вышел", false},
+        {"dxBarButExpEH", "EXCEL", "EXCEL", true},
+        {"dxBarButton3", "HTML", "HTML", true},
+    };
+    for (const Item &item : actions) {
+        auto *action = window->findChild<QAction *>(QLatin1String(item.name));
+        QVERIFY2(action, item.name);
+        QCOMPARE(action->text(), QString::fromUtf8(item.caption));
+        QCOMPARE(action->toolTip(), QString::fromUtf8(item.hint));
+        QCOMPARE(action->isEnabled(), item.enabled);
+    }
+    QCOMPARE(window->dxBarButExpEH->data().toInt(), 1);
+    QCOMPARE(window->dxBarButton3->data().toInt(), 2);
+    QVERIFY(!window->dxBarSubExport->isEnabled());
+    QVERIFY(!window->cxButOtchety->isEnabled());
+    QVERIFY(!window->cxButFiltrReport->isEnabled());
+    QVERIFY(window->cxButEmpIsLocked->isHidden());
+    QVERIFY(!window->cxCheckBoxEmp_Events->isChecked());
+    QCOMPARE(window->cxTabControlFotos->tabBar()->count(), 2);
+    QCOMPARE(window->cxTabControlFotos->tabBar()->tabText(1), QStringLiteral("Паспорт"));
+    for (const char *name : {"Splitter1", "Splitter2", "Splitter3", "PanelKartaEmp", "PanelEvents", "cxGrid1",
+                             "cxTabControl_Emp", "dxStatusBar1", "cxButTabSearch"})
+        QVERIFY2(window->findChild<QWidget *>(QLatin1String(name)), name);
+}
+
+void TestMainWindow::restoresGeometryAndPanes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("InitMax 0") << QByteArray("[FMain]\nInitMax=0\n") << false;
+    QTest::newRow("InitMax 1 opens maximised") << QByteArray("[FMain]\nInitMax=1\n") << true;
+    QTest::newRow("InitMax 2") << QByteArray("[FMain]\nInitMax=2\n") << true;
+    QTest::newRow("InitMax 7 opens normal") << QByteArray("[FMain]\nInitMax=7\n") << false;
+    QTest::newRow("other windows' sections ignored")
+        << QByteArray("[FTabs]\nInitMax=2\nWidth=300\n[FGridPanelImg]\nLeft=5\n") << false;
+}
+
+void TestMainWindow::restoresGeometryAndPanes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, maximized);
+    TestEnvironment env;
+    env.writeSettings(file + "[Splitter]\nTabControlFotos=250\nTabControl_Emp=300\nPanelKartaEmp=260\n");
+    auto *window = new TFMain;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->isMaximized(), maximized);
+    if (!maximized)
+        QCOMPARE(window->size(), QSize(800, 600));
+    QCOMPARE(window->photoPaneWidth(), 250);
+    QCOMPARE(window->eventPaneWidth(), 300);
+    QCOMPARE(window->cardRegionHeight(), 260);
+}
+
+void TestMainWindow::offscreenPositionMovesOntoPrimaryScreen()
+{
+    TestEnvironment env;
+    env.writeSettings("[FMain]\nLeft=-5000\nTop=9000\nWidth=640\nHeight=480\n");
+    auto *window = new TFMain;
+    QCOMPARE(window->size(), QSize(640, 480));
+    QCOMPARE(window->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+}
+
+void TestMainWindow::startErrorKeepsWindowWithoutAutoConnect()
+{
+    TestEnvironment env;
+    QFile blocker(env.dataFolder()); // a file where the data folder must be created
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto *window = new TFMain;
+    QCOMPARE(env.messages.size(), 1);
+    QCOMPARE(env.messages.first().title, QStringLiteral("Загрузка программы!"));
+    QCOMPARE(env.messages.first().icon, app::MessageIcon::Error);
+    QVERIFY(env.messages.first().text.contains(QStringLiteral("program_files")));
+    QVERIFY(window->statusTextPanel->text().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!window->TimerConnect->isActive());
+    window->show();
+    QTest::qWait(700);
+    QCOMPARE(env.messages.size(), 1);
+    QVERIFY(window->dxBarButConnectBD->isEnabled());
+}
+
+void TestMainWindow::closeSavesGeometryWhileDisconnected()
+{
+    TestEnvironment env;
+    auto *window = new TFMain;
+    window->TimerConnect->stop();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->resize(900, 650);
+    window->move(50, 60);
+    QVERIFY(window->close());
+    const QByteArray saved = env.settings();
+    for (const char *line : {"[FMain]", "Width=900", "Height=650", "Top=60", "Left=50", "InitMax=0"})
+        QVERIFY2(saved.contains(line), saved.constData());
+    QVERIFY(env.messages.isEmpty());
+    QVERIFY(window->statusTextPanel->text().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestMainWindow::closeEndsEvenWhenSavingFails()
+{
+    TestEnvironment env;
+    auto *window = new TFMain;
+    window->TimerConnect->stop();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QDir().mkpath(env.settingsFile()); // the settings file cannot be written
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(env.messages.size(), 1);
+    QCOMPARE(env.messages.first().title, QStringLiteral("Закрытие программы!"));
+    QVERIFY(env.messages.first().text.contains(QStringLiteral("set.ini")));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestMainWindow::splitterHandlersStoreSizes()
+{
+    TestEnvironment env;
+    auto *window = new TFMain;
+    window->TimerConnect->stop();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->cardSplitter->setSizes({300, 100, 280});
+    window->mainSplitter->setSizes({230, 300});
+    QApplication::processEvents();
+    // The sizes are stored when the operator lets go of a splitter.
+    for (const char *name : {"Splitter1", "Splitter2", "Splitter3"}) {
+        auto *handle = window->findChild<QSplitterHandle *>(QLatin1String(name));
+        QVERIFY2(handle, name);
+        QTest::mouseRelease(handle, Qt::LeftButton);
+    }
+    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("TabControlFotos"), 0), 300);
+    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("TabControl_Emp"), 0), 280);
+    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("PanelKartaEmp"), 0), 230);
+}
+
+void TestMainWindow::siteCommandOpensAddress()
+{
+    TestEnvironment env;
+    auto *window = new TFMain;
+    window->dxBarButton4->trigger();
+    QCOMPARE(env.openedUrls.size(), 1);
+    QCOMPARE(env.openedUrls.first().scheme(), QStringLiteral("https"));
+}
+
+void TestMainWindow::themeFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("applied");
+    QTest::newRow("known theme") << QByteArray("SevenClassic") << "SevenClassic";
+    QTest::newRow("unknown theme falls back") << QByteArray("NoSuchSkin") << "LondonLiquidSky";
+}
+
+void TestMainWindow::themeFromSettings()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, applied);
+    TestEnvironment env;
+    env.writeSettings("[Skin]\nSkinName=" + stored + "\n");
+    auto *window = new TFMain;
+    QCOMPARE(app::Themes::current(), applied);
+    QVERIFY(env.messages.isEmpty());
+    delete window;
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
