@@ -1,0 +1,103 @@
+#include "db/XorCipher.h"
+
+#include <array>
+#include <QList>
+
+namespace db {
+
+const QByteArray kDefaultHash =
+    QByteArrayLiteral("3._@D83z~ha!muH9qgvJkwSoTX0sx_fyQ4GzB45e&OCoPV8rXr&.aM+c^sHnOZ4");
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+uchar keyByte(const QByteArray &key, qsizetype position)
+{
+    return key.isEmpty() ? 0 : uchar(key[position % key.size()]);
+}
+
+// Unicode code points of the bytes 0x80..0xFF in Windows-1251. 0x98 has no character there; it
+// maps to U+0098 so that any decoded byte survives the way back.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
+    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
+    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
+    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
+    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+char singleByteOf(char32_t codePoint)
+{
+    if (codePoint < 0x80)
+        return char(codePoint);
+    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
+        if (kUpperHalf[i] == codePoint)
+            return char(0x80 + i);
+    }
+    return '?';
+}
+
+} // namespace
+
+QByteArray XorEncode(const QByteArray &text, const QByteArray &key)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QByteArray hex;
+    hex.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text[i]) ^ keyByte(key, i);
+        hex.append(kDigits[c >> 4]).append(kDigits[c & 0x0F]);
+    }
+    return hex;
+}
+
+QByteArray XorDecode(const QByteArray &hex, const QByteArray &key)
+{
+    QByteArray text;
+    const qsizetype count = hex.size() / 2;
+    text.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const int high = hexDigit(hex[2 * i]);
+        const int low = hexDigit(hex[2 * i + 1]);
+        const uchar b = (high < 0 || low < 0) ? uchar(32) : uchar(high * 16 + low);
+        text.append(char(b ^ keyByte(key, i)));
+    }
+    return text;
+}
+
+QByteArray toSingleByte(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const char32_t codePoint : text.toUcs4())
+        bytes.append(singleByteOf(codePoint));
+    return bytes;
+}
+
+QString fromSingleByte(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        text.append(b < 0x80 ? QChar(b) : QChar(kUpperHalf[b - 0x80]));
+    }
+    return text;
+}
+
+} // namespace db
