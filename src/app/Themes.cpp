@@ -74,13 +74,14 @@ QPalette paletteOf(const ThemeColors &t)
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Base, t.window);
     return p;
 }
 
 QString styleSheetOf(const ThemeColors &t)
 {
     return QStringLiteral(
-               "QMenuBar, QToolBar, QStatusBar { background: %1; }"
+               "QMenuBar, QToolBar, QStatusBar, #dxBarManager1Bar1 { background: %1; }"
                "QToolBar { border: none; spacing: 4px; padding: 2px; }"
                "QStatusBar { border-top: 1px solid %2; }"
                "QStatusBar::item { border: none; }"

@@ -17,7 +17,6 @@ class QSplitter;
 class QStatusBar;
 class QTableView;
 class QTimer;
-class QToolBar;
 class QToolButton;
 class QWidgetAction;
 
@@ -66,7 +65,7 @@ public:
     // Lower region.
     QSplitter *mainSplitter = nullptr;
     QWidget *PanelEvents = nullptr;
-    QToolBar *dxBarManager1Bar1 = nullptr;
+    QWidget *dxBarManager1Bar1 = nullptr;
     QTableView *cxGrid1 = nullptr;
 
     // Main menu.

@@ -1,6 +1,7 @@
 // The frame of the main window: regions, menus, toolbar and status bar.
 #include "app/UMain.h"
 
+#include "app/FlowLayout.h"
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/WaitText.h"
@@ -21,7 +22,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -40,7 +40,6 @@ QAction *namedAction(QObject *parent, const char *name, const QString &caption, 
 {
     auto *action = named(new QAction(caption, parent), name);
     action->setToolTip(hint);
-    action->setStatusTip(hint);
     return action;
 }
 
@@ -149,17 +148,20 @@ QWidget *TFMain::createEventPane()
 
     PanelFiltrReport = named(new QWidget(pane), "PanelFiltrReport");
     PanelFiltrReport->setFixedHeight(35);
+    // Tight spacing: the whole bar must fit the event pane's default width of 345 pixels.
     auto *bar = new QHBoxLayout(PanelFiltrReport);
-    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setContentsMargins(0, 2, 0, 2);
+    bar->setSpacing(2);
     auto *dates = named(new QWidget(PanelFiltrReport), "PanelDatesFiltr");
     auto *datesLayout = new QHBoxLayout(dates);
     datesLayout->setContentsMargins(0, 0, 0, 0);
+    datesLayout->setSpacing(2);
     datesLayout->addWidget(new QLabel(QStringLiteral("  Показать c"), dates));
     const auto dateEditor = [dates](const char *name) {
         auto *editor = named(new QDateEdit(dates), name);
         editor->setCalendarPopup(true);
         editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        editor->setMinimumWidth(80);
+        editor->setFixedWidth(qMax(80, editor->sizeHint().width()));
         return editor;
     };
     cxDateS = dateEditor("cxDateS");
@@ -169,6 +171,7 @@ QWidget *TFMain::createEventPane()
     datesLayout->addWidget(cxDatePo);
     bar->addWidget(dates);
     cxButFiltrReport = named(new QPushButton(QStringLiteral("ОК"), PanelFiltrReport), "cxButFiltrReport");
+    cxButFiltrReport->setMinimumWidth(cxButFiltrReport->fontMetrics().horizontalAdvance(QStringLiteral("ОК")) + 16);
     bar->addWidget(cxButFiltrReport, 1);
     layout->addWidget(PanelFiltrReport);
 
@@ -186,10 +189,11 @@ QWidget *TFMain::createLowerRegion()
     auto *dock = named(new QWidget(PanelEvents), "dxBarDockControl1");
     auto *dockLayout = new QVBoxLayout(dock);
     dockLayout->setContentsMargins(0, 0, 0, 0);
-    dxBarManager1Bar1 = named(new QToolBar(QStringLiteral("Меню1"), dock), "dxBarManager1Bar1");
-    dxBarManager1Bar1->setMovable(false);
-    dxBarManager1Bar1->setFloatable(false);
-    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The bar takes as many lines as the window's width needs.
+    dxBarManager1Bar1 = named(new QWidget(dock), "dxBarManager1Bar1");
+    dxBarManager1Bar1->setWindowTitle(QStringLiteral("Меню1"));
+    dxBarManager1Bar1->setAttribute(Qt::WA_StyledBackground);
+    new app::FlowLayout(dxBarManager1Bar1, 2);
     dockLayout->addWidget(dxBarManager1Bar1);
     layout->addWidget(dock);
     cxGrid1 = readOnlyGrid(PanelEvents, "cxGrid1");
@@ -232,16 +236,27 @@ void TFMain::createMainMenu()
 
 void TFMain::createToolbar()
 {
-    QToolBar *bar = dxBarManager1Bar1;
+    QWidget *bar = dxBarManager1Bar1;
+    QLayout *line = bar->layout();
+    const auto addButton = [bar, line](QAction *action) {
+        auto *button = new QToolButton(bar);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        line->addWidget(button);
+        return button;
+    };
+
     dxBarButPanelImages = namedAction(this, "dxBarButPanelImages", QStringLiteral("Панель с фотографиями"),
                                       QStringLiteral("Открыть панель с фотографиями"));
     dxBarButPanelImages->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    bar->addAction(dxBarButPanelImages);
+    addButton(dxBarButPanelImages);
 
     dxBarSubExport = named(new QToolButton(bar), "dxBarSubExport");
     dxBarSubExport->setText(QStringLiteral("Экспорт"));
     dxBarSubExport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     dxBarSubExport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxBarSubExport->setAutoRaise(true);
     dxBarSubExport->setPopupMode(QToolButton::InstantPopup);
     auto *exportMenu = named(new QMenu(dxBarSubExport), "dxBarSubExportMenu");
     exportMenu->setToolTipsVisible(true);
@@ -252,12 +267,12 @@ void TFMain::createToolbar()
     exportMenu->addAction(dxBarButExpEH);
     exportMenu->addAction(dxBarButton3);
     dxBarSubExport->setMenu(exportMenu);
-    bar->addWidget(dxBarSubExport);
+    line->addWidget(dxBarSubExport);
 
     dxBarButConnectClose = namedAction(this, "dxBarButConnectClose", QStringLiteral("Сброс"),
                                        QStringLiteral("Закрыть соединение"));
     dxBarButConnectClose->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
-    bar->addAction(dxBarButConnectClose);
+    addButton(dxBarButConnectClose);
     connect(dxBarButConnectClose, &QAction::triggered, this, &TFMain::dxBarButConnectCloseClick);
 
     cxButTabSearch = named(new QLineEdit(bar), "cxButTabSearch");
@@ -265,15 +280,15 @@ void TFMain::createToolbar()
     cxButTabSearch->setToolTip(kQuickFilterHint);
     cxButTabSearch->setClearButtonEnabled(true);
     cxButTabSearch->setFixedWidth(qMax(136, cxButTabSearch->fontMetrics().horizontalAdvance(kQuickFilterHint) + 40));
-    bar->addWidget(cxButTabSearch);
+    line->addWidget(cxButTabSearch);
 
     dxBarButEmpEventInOut = namedAction(this, "dxBarButEmpEventInOut", QStringLiteral("[ С кем зашел / вышел ]"),
                                         QStringLiteral("С кем зашел / вышел"));
-    bar->addAction(dxBarButEmpEventInOut);
+    addButton(dxBarButEmpEventInOut);
 
     cxCheckBoxEmp_Events = named(new QCheckBox(QStringLiteral("События сотрудника"), bar), "cxCheckBoxEmp_Events");
     cxCheckBoxEmp_Events->setToolTip(QStringLiteral("При навигации показывать события сотрудника"));
-    bar->addWidget(cxCheckBoxEmp_Events);
+    line->addWidget(cxCheckBoxEmp_Events);
 }
 
 void TFMain::createStatusBar()

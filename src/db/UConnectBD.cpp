@@ -16,7 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
+#include <QPainter>
+#include <QPainterPath>
 
 QPointer<TFConnectBD> FConnectBD;
 
@@ -34,6 +35,48 @@ db::CredentialKey credentialKey(const QString &login)
     return {setting("Server"), setting("DataBase"), login};
 }
 
+// A database drum with a lock: the picture on the dialog's left.
+QPixmap serverPicture(int size, qreal ratio)
+{
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size * 0.62;
+    const qreal x = size * 0.08;
+    const qreal disc = size * 0.16;
+    QLinearGradient body(x, 0, x + w, 0);
+    body.setColorAt(0, QColor(0x2F, 0x6D, 0xB5));
+    body.setColorAt(0.5, QColor(0x6F, 0xA8, 0xE8));
+    body.setColorAt(1, QColor(0x25, 0x58, 0x96));
+    painter.setPen(QPen(QColor(0x1B, 0x45, 0x78), 1.2));
+    for (int level = 2; level >= 0; --level) {
+        const qreal top = size * 0.12 + level * size * 0.22;
+        QPainterPath drum;
+        drum.moveTo(x, top + disc / 2);
+        drum.lineTo(x, top + size * 0.22 + disc / 2);
+        drum.arcTo(QRectF(x, top + size * 0.22, w, disc), 180, 180);
+        drum.lineTo(x + w, top + disc / 2);
+        drum.arcTo(QRectF(x, top, w, disc), 0, -180);
+        painter.setBrush(body);
+        painter.drawPath(drum);
+        painter.setBrush(QColor(0x9C, 0xC6, 0xF2));
+        painter.drawEllipse(QRectF(x, top, w, disc));
+    }
+    // The lock: the connection is read only and guarded by a password.
+    const QRectF lock(size * 0.56, size * 0.58, size * 0.34, size * 0.28);
+    painter.setPen(QPen(QColor(0x7A, 0x5A, 0x10), size * 0.05));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(lock.left() + lock.width() * 0.2, lock.top() - lock.height() * 0.55, lock.width() * 0.6,
+                           lock.height() * 0.9),
+                    0, 180 * 16);
+    painter.setPen(QPen(QColor(0x7A, 0x5A, 0x10), 1.2));
+    painter.setBrush(QColor(0xF2, 0xC1, 0x4E));
+    painter.drawRoundedRect(lock, 3, 3);
+    return pixmap;
+}
+
 // The key that scrambled passwords stored by earlier versions.
 QByteArray hashKey()
 {
@@ -42,7 +85,7 @@ QByteArray hashKey()
 } // namespace
 
 TFConnectBD::TFConnectBD(db::Connection &connection, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    : QWidget(parent, app::kFixedDialogFlags)
     , m_connection(connection)
 {
     setObjectName(QStringLiteral("FConnectBD"));
@@ -56,7 +99,7 @@ TFConnectBD::TFConnectBD(db::Connection &connection, QWidget *parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64));
+    Image1->setPixmap(serverPicture(72, devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignCenter);
 
     cxTextUser = new QLineEdit(this);

@@ -36,7 +36,7 @@ const QString kFileLabel = QStringLiteral("Файл базы данных");
 } // namespace
 
 TFSetting::TFSetting(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    : QWidget(parent, app::kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FSetting"));
     setWindowTitle(QStringLiteral("Настройки"));
