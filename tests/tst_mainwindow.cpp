@@ -44,6 +44,7 @@ private Q_SLOTS:
     void siteCommandOpensAddress();
     void themeFromSettings_data();
     void themeFromSettings();
+    void toolkitSpeaksRussianWhenTranslationPresent();
 };
 
 void TestMainWindow::firstStartWithoutDataFolder()
@@ -284,6 +285,21 @@ void TestMainWindow::themeFromSettings()
     QCOMPARE(app::Themes::current(), applied);
     QVERIFY(env.messages.isEmpty());
     delete window;
+}
+
+void TestMainWindow::toolkitSpeaksRussianWhenTranslationPresent()
+{
+    const QString shipped = QStringLiteral("/usr/share/qt6/translations/qtbase_ru.qm");
+    if (!QFile::exists(shipped))
+        QSKIP("Qt's Russian translation is not installed");
+    TestEnvironment env;
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    delete new TFMain; // without the file the texts stay English, in silence
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    QVERIFY(env.messages.isEmpty());
+    QVERIFY(QFile::copy(shipped, env.dataFolder() + QStringLiteral("/qtbase_ru.qm")));
+    delete new TFMain;
+    QCOMPARE(cancel(), QStringLiteral("Отмена"));
 }
 
 QTEST_MAIN(TestMainWindow)
