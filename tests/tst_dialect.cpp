@@ -320,6 +320,16 @@ void TestDialect::values_data()
     QTest::newRow("LIKE trailing %s match empty") << "CASE WHEN 'ab' LIKE 'ab%%' THEN 1 ELSE 0 END" << integer(1);
     QTest::newRow("LIKE backtracks") << "CASE WHEN 'abcabd' LIKE '%ab_' THEN 1 ELSE 0 END" << integer(1);
     QTest::newRow("LIKE with NULL") << "NULL LIKE 'a'" << QVariant();
+    QTest::newRow("LIKE unclosed bracket is a character")
+        << "CASE WHEN 'a[b' LIKE 'a[b' THEN 1 ELSE 0 END" << integer(1);
+
+    // Broken UTF-8 (a cut sequence) reads as one character per stray byte, never past the text.
+    QTest::newRow("LIKE on a cut sequence")
+        << "CASE WHEN CAST(X'41D0' AS TEXT) LIKE 'a_' THEN 1 ELSE 0 END" << integer(1);
+    QTest::newRow("collation on a cut sequence")
+        << "CASE WHEN CAST(X'41E282' AS TEXT) COLLATE ACS_CI = 'a' + CAST(X'E282' AS TEXT) THEN 1 ELSE 0 END"
+        << integer(1);
+    QTest::newRow("upper of a cut sequence") << "length(upper(CAST(X'61E282' AS TEXT)))" << integer(3);
 }
 
 void TestDialect::values()
