@@ -17,7 +17,7 @@ public:
         : m_engine(seed) {}
 
     std::uint64_t next() { return m_engine(); }
-    // A uniform integer from lo to hi, both included.
+    // A uniform integer from lo to hi, both included; lo when hi is not above it.
     std::int64_t between(std::int64_t lo, std::int64_t hi);
     // A uniform value in [0, 1).
     double unit();
