@@ -14,17 +14,18 @@
 
 namespace {
 
-const QStringList fixtureArguments{QStringLiteral("--employees"), QStringLiteral("400"),
-                                   QStringLiteral("--days"),      QStringLiteral("10"),
-                                   QStringLiteral("--until"),     QStringLiteral("2024-08-23"),
-                                   QStringLiteral("--seed"),      QStringLiteral("7")};
+const QStringList fixtureArguments{
+    QStringLiteral("--employees"), QStringLiteral("400"),        QStringLiteral("--days"), QStringLiteral("10"),
+    QStringLiteral("--until"),     QStringLiteral("2024-08-23"), QStringLiteral("--seed"), QStringLiteral("7")};
 
-struct Run {
+struct Run
+{
     int exitCode = -1;
     QString errors;
 };
 
-Run runGenerator(const QStringList &arguments) {
+Run runGenerator(const QStringList &arguments)
+{
     QProcess process;
     process.start(QStringLiteral(VELMORA_ACSDEMO), arguments);
     if (!process.waitForFinished(120'000))
@@ -33,7 +34,8 @@ Run runGenerator(const QStringList &arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-QByteArray fileHash(const QString &path) {
+QByteArray fileHash(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -43,9 +45,11 @@ QByteArray fileHash(const QString &path) {
 }
 
 // The generated file opened read-only, as the program opens it, with the ACS collation.
-class Database {
+class Database
+{
 public:
-    explicit Database(const QString &path) {
+    explicit Database(const QString &path)
+    {
         if (sqlite3_open_v2(path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             qFatal("cannot open %s", qPrintable(path));
         QString error;
@@ -57,7 +61,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Every row of a statement, each as a list of values.
-    QList<QVariantList> rows(const QString &sql) const {
+    QList<QVariantList> rows(const QString &sql) const
+    {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
             const QByteArray message =
@@ -81,8 +86,7 @@ public:
                                       sqlite3_column_bytes(statement, i));
                     break;
                 default:
-                    row << QString::fromUtf8(
-                        reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
+                    row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
                 }
             }
             result << row;
@@ -91,7 +95,8 @@ public:
         return result;
     }
 
-    QVariant value(const QString &sql) const {
+    QVariant value(const QString &sql) const
+    {
         const auto all = rows(sql);
         return all.isEmpty() || all.first().isEmpty() ? QVariant() : all.first().first();
     }
@@ -103,7 +108,8 @@ private:
 
 } // namespace
 
-class TestAcsDemo : public QObject {
+class TestAcsDemo : public QObject
+{
     Q_OBJECT
 
 private:
@@ -112,7 +118,8 @@ private:
     std::unique_ptr<Database> m_db;
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(m_folder.isValid());
         m_path = m_folder.filePath(QStringLiteral("site.db"));
         const Run run = runGenerator(QStringList{QStringLiteral("--out"), m_path} + fixtureArguments);
@@ -120,16 +127,16 @@ private Q_SLOTS:
         m_db = std::make_unique<Database>(m_path);
     }
 
-    void everyColumnTheProgramReads_data() {
+    void everyColumnTheProgramReads_data()
+    {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         const auto row = [](const char *table, const char *columns) {
             QTest::newRow(table) << QString::fromLatin1(table) << QString::fromLatin1(columns).split(u' ');
         };
-        row("Employee",
-            "_id LastName FirstName SecondName FullName ResidentialAddress PassportDateOfBirth TableNumber "
-            "Comment CreationDateTime ModificationDateTime IsLocked IsRemoved EmployeeGroupID "
-            "EmployeePositionID IsAccessLevelsInherited IsWorkSchedulesInherited");
+        row("Employee", "_id LastName FirstName SecondName FullName ResidentialAddress PassportDateOfBirth TableNumber "
+                        "Comment CreationDateTime ModificationDateTime IsLocked IsRemoved EmployeeGroupID "
+                        "EmployeePositionID IsAccessLevelsInherited IsWorkSchedulesInherited");
         row("EmployeeGroup", "_id Name ParentID IsRemoved IsAccessLevelsInherited IsWorkSchedulesInherited");
         row("EmployeePosition", "_id Name IsRemoved");
         row("EmployeePhoto", "_ID EmployeeID Photo EmployeeImageType");
@@ -145,7 +152,8 @@ private Q_SLOTS:
         row("AcsAccessLevel", "_ID NAME DESCRIPTION");
     }
 
-    void everyColumnTheProgramReads() {
+    void everyColumnTheProgramReads()
+    {
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
         QStringList present;
@@ -157,7 +165,8 @@ private Q_SLOTS:
     }
 
     // Codes stay in their ranges and every value of each occurs, so each branch of the program has data.
-    void codesInRange_data() {
+    void codesInRange_data()
+    {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QList<qint64>>("values");
         const QList<qint64> flag{0, 1};
@@ -172,7 +181,8 @@ private Q_SLOTS:
                                     << QList<qint64>{0, 1, 2};
     }
 
-    void codesInRange() {
+    void codesInRange()
+    {
         QFETCH(QString, expression);
         QFETCH(QList<qint64>, values);
         QList<qint64> found;
@@ -182,10 +192,11 @@ private Q_SLOTS:
         QCOMPARE(found, values);
     }
 
-    void storageForms() {
+    void storageForms()
+    {
         const auto violations = [this](const char *table, const QString &condition) {
-            return m_db->count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (%2)")
-                                   .arg(QLatin1String(table), condition));
+            return m_db->count(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (%2)").arg(QLatin1String(table), condition));
         };
         const QString dateTime = QStringLiteral("%1 GLOB '[12][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] "
                                                 "[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]'");
@@ -193,11 +204,10 @@ private Q_SLOTS:
             QStringLiteral("%1 GLOB '{[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]-*}' "
                            "AND length(%1) = 38 AND %1 = upper(%1)");
         QCOMPARE(violations("Log", dateTime.arg(QStringLiteral("DateTime"))), 0);
-        QCOMPARE(
-            violations("Employee", QStringLiteral("PassportDateOfBirth IS NULL OR (") +
-                                       dateTime.arg(QStringLiteral("PassportDateOfBirth")) +
-                                       QStringLiteral(" AND PassportDateOfBirth LIKE '% 00:00:00.000')")),
-            0);
+        QCOMPARE(violations("Employee", QStringLiteral("PassportDateOfBirth IS NULL OR (") +
+                                            dateTime.arg(QStringLiteral("PassportDateOfBirth")) +
+                                            QStringLiteral(" AND PassportDateOfBirth LIKE '% 00:00:00.000')")),
+                 0);
         QCOMPARE(violations("Employee", guid.arg(QStringLiteral("_id"))), 0);
         QCOMPARE(violations("Log", guid.arg(QStringLiteral("DriverID"))), 0);
         QCOMPARE(m_db->value(QStringLiteral("SELECT typeof(Photo) FROM EmployeePhoto LIMIT 1")).toString(),
@@ -209,10 +219,10 @@ private Q_SLOTS:
                  QStringLiteral("2024-08-14"));
     }
 
-    void namesDepartmentsAndDevices() {
+    void namesDepartmentsAndDevices()
+    {
         const auto patronymics = [this](const char *condition) {
-            return m_db->count(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE ") +
-                               QString::fromUtf8(condition));
+            return m_db->count(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE ") + QString::fromUtf8(condition));
         };
         QVERIFY(patronymics("SecondName LIKE '%вич' OR SecondName LIKE '%ич'") > 100);
         QVERIFY(patronymics("SecondName LIKE '%вна' OR SecondName LIKE '%ична'") > 100);
@@ -220,9 +230,9 @@ private Q_SLOTS:
         QVERIFY(patronymics("FullName = LastName || ' ' || FirstName || ' ' || trim(SecondName)") > 300);
         QVERIFY(patronymics("EmployeePositionID IS NULL") > 0);
         // Departments nest three levels deep.
-        QVERIFY(m_db->count(QStringLiteral(
-                    "SELECT COUNT(*) FROM EmployeeGroup g JOIN EmployeeGroup p ON g.ParentID = "
-                    "p._id JOIN EmployeeGroup t ON p.ParentID = t._id WHERE t.ParentID IS NULL")) > 0);
+        QVERIFY(m_db->count(
+                    QStringLiteral("SELECT COUNT(*) FROM EmployeeGroup g JOIN EmployeeGroup p ON g.ParentID = "
+                                   "p._id JOIN EmployeeGroup t ON p.ParentID = t._id WHERE t.ParentID IS NULL")) > 0);
         QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM EmployeeGroupAcsAccessLevel")) > 0);
         QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM EmployeeAcsAccessLevel")) > 0);
         // Events come from named devices and from a few that have no Name property.
@@ -235,62 +245,62 @@ private Q_SLOTS:
                                            "AND Value = 'Турникет 1 (вход)'")) == 1);
     }
 
-    void arrivalsComeInGroups() {
+    void arrivalsComeInGroups()
+    {
         // Another employee passing the same device in the following five seconds, which companion analysis
         // finds, is far more frequent than in a later five-second window: people come in small groups.
         const auto followed = [this](int from, int to) {
             return m_db->count(
-                QStringLiteral(
-                    "SELECT COUNT(*) FROM Log a WHERE a.Message = 'Проход' AND EXISTS (SELECT 1 FROM Log b "
-                    "WHERE b.DriverID = a.DriverID AND b.EmployeeID <> a.EmployeeID "
-                    "AND b.DateTime > strftime('%Y-%m-%d %H:%M:%f', a.DateTime, '+%1 seconds') "
-                    "AND b.DateTime <= strftime('%Y-%m-%d %H:%M:%f', a.DateTime, '+%2 seconds'))")
+                QStringLiteral("SELECT COUNT(*) FROM Log a WHERE a.Message = 'Проход' AND EXISTS (SELECT 1 FROM Log b "
+                               "WHERE b.DriverID = a.DriverID AND b.EmployeeID <> a.EmployeeID "
+                               "AND b.DateTime > strftime('%Y-%m-%d %H:%M:%f', a.DateTime, '+%1 seconds') "
+                               "AND b.DateTime <= strftime('%Y-%m-%d %H:%M:%f', a.DateTime, '+%2 seconds'))")
                     .arg(from)
                     .arg(to));
         };
         const qint64 companions = followed(0, 5);
         QVERIFY2(companions > 3 * followed(20, 25), qPrintable(QString::number(companions)));
         QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Message = 'Выход'")) > 0);
-        QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Message = 'Доступ запрещён'")) >
-                0);
+        QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Message = 'Доступ запрещён'")) > 0);
         // Pass events fall on work days, bar the guards' shifts.
-        QVERIFY(m_db->count(QStringLiteral(
-                    "SELECT COUNT(*) FROM Log WHERE strftime('%w', DateTime) BETWEEN '1' AND '5'")) >
-                10 * m_db->count(QStringLiteral(
-                         "SELECT COUNT(*) FROM Log WHERE strftime('%w', DateTime) IN ('0', '6')")));
+        QVERIFY(
+            m_db->count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE strftime('%w', DateTime) BETWEEN '1' AND '5'")) >
+            10 * m_db->count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE strftime('%w', DateTime) IN ('0', '6')")));
     }
 
-    void eventsAtTheEndOfADay() {
+    void eventsAtTheEndOfADay()
+    {
         // Later than 23:59:59 but within the day: a bound written to the second misses them.
         QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE DateTime LIKE '% 23:59:59.%' "
                                            "AND DateTime NOT LIKE '%.000'")) > 0);
     }
 
-    void photosAreJpeg() {
+    void photosAreJpeg()
+    {
         const qint64 employees = m_db->count(QStringLiteral("SELECT COUNT(*) FROM Employee"));
         const qint64 photos =
             m_db->count(QStringLiteral("SELECT COUNT(*) FROM EmployeePhoto WHERE EmployeeImageType = 0"));
         QVERIFY(photos > employees / 2 && photos < employees);
         for (const int type : {0, 1}) {
             const auto rows = m_db->rows(
-                QStringLiteral("SELECT Photo FROM EmployeePhoto WHERE EmployeeImageType = %1 LIMIT 5")
-                    .arg(type));
+                QStringLiteral("SELECT Photo FROM EmployeePhoto WHERE EmployeeImageType = %1 LIMIT 5").arg(type));
             QVERIFY(!rows.isEmpty());
             for (const auto &row : rows)
                 QVERIFY(!QImage::fromData(row.first().toByteArray(), "JPG").isNull());
         }
     }
 
-    void cardWithoutType() {
+    void cardWithoutType()
+    {
         QVERIFY(m_db->count(QStringLiteral("SELECT COUNT(*) FROM AcsKey2EmployeeAssignment a JOIN AcsKeys k "
                                            "ON a.AcsKeyId = k.KeyNumber WHERE k.CardTypeID IS NULL")) > 0);
-        QCOMPARE(
-            m_db->count(QStringLiteral("SELECT COUNT(*) FROM AcsKey2EmployeeAssignment a LEFT JOIN AcsKeys k "
-                                       "ON a.AcsKeyId = k.KeyNumber WHERE k.KeyNumber IS NULL")),
-            0);
+        QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM AcsKey2EmployeeAssignment a LEFT JOIN AcsKeys k "
+                                            "ON a.AcsKeyId = k.KeyNumber WHERE k.KeyNumber IS NULL")),
+                 0);
     }
 
-    void sameArgumentsSameFile() {
+    void sameArgumentsSameFile()
+    {
         const QString again = m_folder.filePath(QStringLiteral("again.db"));
         const QString other = m_folder.filePath(QStringLiteral("other.db"));
         QCOMPARE(runGenerator(QStringList{QStringLiteral("--out"), again} + fixtureArguments).exitCode, 0);
@@ -301,23 +311,23 @@ private Q_SLOTS:
         QVERIFY(fileHash(other) != fileHash(m_path));
     }
 
-    void badArgumentsFail_data() {
+    void badArgumentsFail_data()
+    {
         QTest::addColumn<QStringList>("arguments");
         const QString out = QStringLiteral("--out=bad.db");
         QTest::newRow("no output") << QStringList{QStringLiteral("--employees"), QStringLiteral("5")};
-        QTest::newRow("zero employees")
-            << QStringList{out, QStringLiteral("--employees"), QStringLiteral("0")};
+        QTest::newRow("zero employees") << QStringList{out, QStringLiteral("--employees"), QStringLiteral("0")};
         QTest::newRow("negative days") << QStringList{out, QStringLiteral("--days=-3")};
         QTest::newRow("not a number") << QStringList{out, QStringLiteral("--days"), QStringLiteral("ten")};
         QTest::newRow("bad seed") << QStringList{out, QStringLiteral("--seed"), QStringLiteral("1x")};
-        QTest::newRow("bad date") << QStringList{out, QStringLiteral("--until"),
-                                                 QStringLiteral("2024-02-30")};
+        QTest::newRow("bad date") << QStringList{out, QStringLiteral("--until"), QStringLiteral("2024-02-30")};
         QTest::newRow("unknown option") << QStringList{out, QStringLiteral("--colour")};
         QTest::newRow("stray argument") << QStringList{out, QStringLiteral("extra")};
         QTest::newRow("missing folder") << QStringList{QStringLiteral("--out=missing/bad.db")};
     }
 
-    void badArgumentsFail() {
+    void badArgumentsFail()
+    {
         QFETCH(QStringList, arguments);
         QTemporaryDir folder;
         QProcess process;
@@ -327,8 +337,7 @@ private Q_SLOTS:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY(process.exitCode() != 0);
         QVERIFY(!process.readAllStandardError().isEmpty());
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 };
 

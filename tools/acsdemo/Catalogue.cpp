@@ -16,56 +16,52 @@ constexpr DepartmentSpec departmentList[] = {
     {"Дирекция", -1, 2, Office,
      "Генеральный директор|Заместитель генерального директора|Помощник руководителя|Секретарь-референт",
      "Круглосуточный доступ|Главная проходная", "", false, false, false},
-    {"Бухгалтерия", 0, 1, Office, "Главный бухгалтер|Бухгалтер|Экономист", officeLevels, "", false, false,
-     false},
-    {"Расчётный отдел", 1, 3, Office, "Бухгалтер-расчётчик|Экономист", "", "Архив бухгалтерии", true, false,
-     false},
+    {"Бухгалтерия", 0, 1, Office, "Главный бухгалтер|Бухгалтер|Экономист", officeLevels, "", false, false, false},
+    {"Расчётный отдел", 1, 3, Office, "Бухгалтер-расчётчик|Экономист", "", "Архив бухгалтерии", true, false, false},
     {"Отдел материального учёта", 1, 3, Office, "Бухгалтер|Экономист", "Главная проходная|Архив бухгалтерии",
      "Архив бухгалтерии", false, false, false},
-    {"Отдел кадров", 0, 3, Office, "Начальник отдела кадров|Специалист по кадрам|Инспектор по кадрам",
-     officeLevels, "", false, false, false},
-    {"Юридический отдел", 0, 2, Office, "Начальник юридического отдела|Юрисконсульт", officeLevels, "", false,
-     false, false},
-    {"Административно-хозяйственный отдел", 0, 4, Office,
-     "Заведующий хозяйством|Уборщик служебных помещений|Электрик|Сантехник",
-     "Главная проходная|Цех №1|Цех №2", "Дверь цеха №1|Дверь цеха №2", false, false, false},
-    {"Отдел маркетинга", 0, 0, Office, "Маркетолог|Менеджер по рекламе", officeLevels, "", false, true,
+    {"Отдел кадров", 0, 3, Office, "Начальник отдела кадров|Специалист по кадрам|Инспектор по кадрам", officeLevels, "",
+     false, false, false},
+    {"Юридический отдел", 0, 2, Office, "Начальник юридического отдела|Юрисконсульт", officeLevels, "", false, false,
      false},
-    {"Производство", -1, 1, Plant, "Директор по производству|Главный инженер",
-     "Главная проходная|Цех №1|Цех №2", "", false, false, false},
-    {"Цех №1", 8, 2, Plant, "Начальник цеха|Мастер участка|Технолог", "Главная проходная|Цех №1",
-     "Дверь цеха №1", false, false, false},
+    {"Административно-хозяйственный отдел", 0, 4, Office,
+     "Заведующий хозяйством|Уборщик служебных помещений|Электрик|Сантехник", "Главная проходная|Цех №1|Цех №2",
+     "Дверь цеха №1|Дверь цеха №2", false, false, false},
+    {"Отдел маркетинга", 0, 0, Office, "Маркетолог|Менеджер по рекламе", officeLevels, "", false, true, false},
+    {"Производство", -1, 1, Plant, "Директор по производству|Главный инженер", "Главная проходная|Цех №1|Цех №2", "",
+     false, false, false},
+    {"Цех №1", 8, 2, Plant, "Начальник цеха|Мастер участка|Технолог", "Главная проходная|Цех №1", "Дверь цеха №1",
+     false, false, false},
     {"Участок сборки", 9, 14, Plant, "Мастер участка|Слесарь-сборщик|Электромонтажник|Слесарь-сборщик", "",
      "Дверь цеха №1", true, false, false},
-    {"Участок покраски", 9, 8, Plant, "Мастер участка|Маляр|Подсобный рабочий", "", "Дверь цеха №1", true,
-     false, false},
-    {"Цех №2", 8, 2, Plant, "Начальник цеха|Мастер участка|Технолог", "Главная проходная|Цех №2",
-     "Дверь цеха №2", false, false, false},
+    {"Участок покраски", 9, 8, Plant, "Мастер участка|Маляр|Подсобный рабочий", "", "Дверь цеха №1", true, false,
+     false},
+    {"Цех №2", 8, 2, Plant, "Начальник цеха|Мастер участка|Технолог", "Главная проходная|Цех №2", "Дверь цеха №2",
+     false, false, false},
     {"Участок механообработки", 12, 14, Plant, "Мастер участка|Оператор станков с ЧПУ|Токарь|Фрезеровщик", "",
      "Дверь цеха №2", true, false, false},
     {"Участок термообработки", 12, 6, Plant, "Мастер участка|Термист|Подсобный рабочий",
      "Главная проходная|Цех №2|Рабочие дни 07:00–20:00", "Дверь цеха №2", false, false, false},
     {"Отдел технического контроля", 8, 5, Plant, "Начальник ОТК|Контролёр ОТК|Инженер по качеству",
      "Главная проходная|Цех №1|Цех №2|Лаборатория ОТК", "Лаборатория ОТК|Дверь цеха №2", false, false, false},
-    {"Отдел снабжения", 8, 3, Office, "Начальник отдела снабжения|Менеджер по закупкам", officeLevels, "",
-     false, false, false},
+    {"Отдел снабжения", 8, 3, Office, "Начальник отдела снабжения|Менеджер по закупкам", officeLevels, "", false, false,
+     false},
     {"Служба логистики", -1, 1, Warehouse, "Директор по логистике",
      "Главная проходная|Проходная склада|КПП-2 (транспорт)", "", false, false, false},
-    {"Склад готовой продукции", 17, 2, Warehouse, "Заведующий складом|Кладовщик", "Проходная склада", "",
-     false, false, false},
-    {"Приёмка", 18, 6, Warehouse, "Кладовщик|Грузчик|Водитель погрузчика", "", "", true, false, false},
-    {"Отгрузка", 18, 8, Warehouse, "Кладовщик|Грузчик|Водитель погрузчика|Комплектовщик", "", "", true, false,
+    {"Склад готовой продукции", 17, 2, Warehouse, "Заведующий складом|Кладовщик", "Проходная склада", "", false, false,
      false},
+    {"Приёмка", 18, 6, Warehouse, "Кладовщик|Грузчик|Водитель погрузчика", "", "", true, false, false},
+    {"Отгрузка", 18, 8, Warehouse, "Кладовщик|Грузчик|Водитель погрузчика|Комплектовщик", "", "", true, false, false},
     {"Транспортный отдел", 17, 5, Warehouse, "Начальник транспортного отдела|Водитель|Диспетчер|Логист",
      "Проходная склада|КПП-2 (транспорт)", "Ворота КПП-2", false, false, false},
-    {"Отдел снабжения", 17, 3, Warehouse, "Менеджер по закупкам|Логист", "Проходная склада|Главная проходная",
-     "", false, false, false},
-    {"Служба ИТ", -1, 1, Office, "Директор по ИТ", "Главная проходная|Серверная|Круглосуточный доступ", "",
+    {"Отдел снабжения", 17, 3, Warehouse, "Менеджер по закупкам|Логист", "Проходная склада|Главная проходная", "",
      false, false, false},
-    {"Отдел поддержки", 23, 4, Office, "Системный администратор|Инженер техподдержки", "", "Дверь серверной",
-     true, false, false},
-    {"Отдел разработки", 23, 4, Office, "Ведущий программист|Программист|Тестировщик|Аналитик", officeLevels,
-     "", false, false, false},
+    {"Служба ИТ", -1, 1, Office, "Директор по ИТ", "Главная проходная|Серверная|Круглосуточный доступ", "", false,
+     false, false},
+    {"Отдел поддержки", 23, 4, Office, "Системный администратор|Инженер техподдержки", "", "Дверь серверной", true,
+     false, false},
+    {"Отдел разработки", 23, 4, Office, "Ведущий программист|Программист|Тестировщик|Аналитик", officeLevels, "", false,
+     false, false},
     {"Служба безопасности", -1, 1, Security, "Начальник службы безопасности|Специалист по безопасности",
      "Круглосуточный доступ|Пост охраны", "", false, false, false},
     // Охрана inherits but still carries a level of its own; its posts inherit from it.
@@ -74,8 +70,7 @@ constexpr DepartmentSpec departmentList[] = {
     {"Пост №2", 27, 3, Security, "Старший смены|Охранник", "", "Пост охраны", true, false, true},
 };
 
-constexpr PositionSpec retiredPositionList[] = {
-    {"Табельщик", true}, {"Машинистка", true}, {"Маркетолог", true}};
+constexpr PositionSpec retiredPositionList[] = {{"Табельщик", true}, {"Машинистка", true}, {"Маркетолог", true}};
 
 constexpr DeviceSpec deviceList[] = {
     {"Турникет 1 (вход)", true, DeviceRole::Entry, "ТРВ-04"},
@@ -134,47 +129,58 @@ constexpr const char *mobileCodeList[] = {"916", "903", "925", "985", "968", "92
 
 } // namespace
 
-std::span<const DepartmentSpec> departments() {
+std::span<const DepartmentSpec> departments()
+{
     return departmentList;
 }
 
-std::span<const PositionSpec> retiredPositions() {
+std::span<const PositionSpec> retiredPositions()
+{
     return retiredPositionList;
 }
 
-std::span<const DeviceSpec> devices() {
+std::span<const DeviceSpec> devices()
+{
     return deviceList;
 }
 
-std::span<const AccessLevelSpec> accessLevels() {
+std::span<const AccessLevelSpec> accessLevels()
+{
     return accessLevelList;
 }
 
-std::span<const char *const> cardTypes() {
+std::span<const char *const> cardTypes()
+{
     return cardTypeList;
 }
 
-std::span<const char *const> cities() {
+std::span<const char *const> cities()
+{
     return cityList;
 }
 
-std::span<const char *const> streets() {
+std::span<const char *const> streets()
+{
     return streetList;
 }
 
-std::span<const char *const> comments() {
+std::span<const char *const> comments()
+{
     return commentList;
 }
 
-std::span<const char *const> phoneKinds() {
+std::span<const char *const> phoneKinds()
+{
     return phoneKindList;
 }
 
-std::span<const char *const> mobileCodes() {
+std::span<const char *const> mobileCodes()
+{
     return mobileCodeList;
 }
 
-int deviceIndex(const char *label) {
+int deviceIndex(const char *label)
+{
     for (std::size_t i = 0; i < std::size(deviceList); ++i) {
         if (std::strcmp(deviceList[i].label, label) == 0)
             return static_cast<int>(i);

@@ -10,7 +10,8 @@ namespace acsdemo {
 // Where a department's people work, which decides the doors they use.
 enum class Workplace { Office, Plant, Warehouse, Security };
 
-struct DepartmentSpec {
+struct DepartmentSpec
+{
     const char *name;
     int parent; // index in departments(), -1 at the top
     int weight; // relative head count; 0 for a removed department
@@ -23,21 +24,24 @@ struct DepartmentSpec {
     bool shiftWork; // round-the-clock shifts instead of office hours
 };
 
-struct PositionSpec {
+struct PositionSpec
+{
     const char *name;
     bool removed;
 };
 
 enum class DeviceRole { Entry, Exit, Door };
 
-struct DeviceSpec {
+struct DeviceSpec
+{
     const char *label; // how the catalogue refers to it; its Name property when named
     bool named;        // false: a controller nobody has named in the ACS
     DeviceRole role;
     const char *model;
 };
 
-struct AccessLevelSpec {
+struct AccessLevelSpec
+{
     const char *name;
     const char *description;
 };

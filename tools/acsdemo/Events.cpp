@@ -25,32 +25,37 @@ constexpr const char *exitMessage = "Выход";
 constexpr const char *deniedMessage = "Доступ запрещён";
 constexpr const char *heldOpenMessage = "Дверь оставлена открытой";
 
-std::string_view view(const QByteArray &bytes) {
+std::string_view view(const QByteArray &bytes)
+{
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-int between(Random &random, int from, int to) {
+int between(Random &random, int from, int to)
+{
     return int(random.between(from, to));
 }
 
 } // namespace
 
-struct EventWriter::Insert {
+struct EventWriter::Insert
+{
     explicit Insert(SqliteFile &file)
         : statement(file.handle(), "INSERT INTO Log (_id, DateTime, Message, Details, EmployeeID, DriverID) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)") {}
+                                   "VALUES (?, ?, ?, ?, ?, ?)")
+    {}
     Statement statement;
 };
 
-EventWriter::EventWriter(SqliteFile &file, Random &random, const Site &site,
-                         const std::vector<Person> &people, QDate firstDay, int days)
+EventWriter::EventWriter(SqliteFile &file, Random &random, const Site &site, const std::vector<Person> &people,
+                         QDate firstDay, int days)
     : m_random(random)
     , m_site(site)
     , m_people(people)
     , m_firstDay(firstDay)
     , m_days(days)
     , m_insert(std::make_unique<Insert>(file))
-    , m_nextId(firstLogId) {
+    , m_nextId(firstLogId)
+{
     const auto list = devices();
     const int warehouseEntry = deviceIndex("Проходная склада (вход)");
     const int warehouseExit = deviceIndex("Проходная склада (выход)");
@@ -67,7 +72,8 @@ EventWriter::EventWriter(SqliteFile &file, Random &random, const Site &site,
 
 EventWriter::~EventWriter() = default;
 
-void EventWriter::add(Event event) {
+void EventWriter::add(Event event)
+{
     event.ms = std::max(event.ms, 0);
     (event.ms >= msPerDay ? m_tomorrow : m_today).push_back(event);
     if (event.ms >= msPerDay)
@@ -76,7 +82,8 @@ void EventWriter::add(Event event) {
 
 // People arrive and leave in small groups: colleagues who came by the same bus or walk out
 // together pass the same turnstile a few seconds apart.
-void EventWriter::addGroups(std::vector<Event> &passes) {
+void EventWriter::addGroups(std::vector<Event> &passes)
+{
     std::sort(passes.begin(), passes.end(), [this](const Event &a, const Event &b) {
         const int gateA = m_gate[std::size_t(a.device)];
         const int gateB = m_gate[std::size_t(b.device)];
@@ -105,8 +112,8 @@ void EventWriter::addGroups(std::vector<Event> &passes) {
     passes.clear();
 }
 
-void EventWriter::planShift(int day, int index, std::vector<Event> &arrivals,
-                            std::vector<Event> &departures) {
+void EventWriter::planShift(int day, int index, std::vector<Event> &arrivals, std::vector<Event> &departures)
+{
     const Person &person = m_people[std::size_t(index)];
     if ((day + person.shiftPhase) % 3 != 0 || m_random.chance(0.03))
         return;
@@ -122,7 +129,8 @@ void EventWriter::planShift(int day, int index, std::vector<Event> &arrivals,
 }
 
 void EventWriter::planPerson(int day, int index, std::vector<Event> &arrivals, std::vector<Event> &departures,
-                             std::vector<Event> &lunches) {
+                             std::vector<Event> &lunches)
+{
     const Person &person = m_people[std::size_t(index)];
     if (person.card == 0 || day < person.firstDay || day > person.lastDay ||
         (day >= person.vacationFrom && day <= person.vacationTo))
@@ -157,13 +165,14 @@ void EventWriter::planPerson(int day, int index, std::vector<Event> &arrivals, s
     if (person.door >= 0) {
         const int visits = between(m_random, 0, 3);
         for (int visit = 0; visit < visits; ++visit)
-            add({between(m_random, arrival + 5 * msPerMinute, departure - 5 * msPerMinute), index,
-                 person.door, Kind::Door, person.card});
+            add({between(m_random, arrival + 5 * msPerMinute, departure - 5 * msPerMinute), index, person.door,
+                 Kind::Door, person.card});
     }
 }
 
 // Events that belong to nobody: unknown cards, exit buttons, doors left open.
-void EventWriter::planSite(bool workDay) {
+void EventWriter::planSite(bool workDay)
+{
     const int unknown = workDay ? between(m_random, 0, 2) : between(m_random, 0, 1);
     for (int i = 0; i < unknown; ++i)
         add({between(m_random, 7 * msPerHour, 20 * msPerHour), -1, m_random.pick(m_entries), Kind::Unknown,
@@ -175,9 +184,9 @@ void EventWriter::planSite(bool workDay) {
         add({between(m_random, 0, msPerDay - 1), -1, m_random.pick(m_doors), Kind::HeldOpen, 0});
 }
 
-void EventWriter::flush(int day) {
-    std::stable_sort(m_today.begin(), m_today.end(),
-                     [](const Event &a, const Event &b) { return a.ms < b.ms; });
+void EventWriter::flush(int day)
+{
+    std::stable_sort(m_today.begin(), m_today.end(), [](const Event &a, const Event &b) { return a.ms < b.ms; });
     DateTimeText time(m_firstDay.addDays(day));
     char details[96];
     auto &insert = m_insert->statement;
@@ -223,10 +232,7 @@ void EventWriter::flush(int day) {
             break;
         }
         time.setTime(event.ms);
-        insert.integer(1, m_nextId++)
-            .textStatic(2, time.view())
-            .textStatic(3, message)
-            .textStatic(4, details);
+        insert.integer(1, m_nextId++).textStatic(2, time.view()).textStatic(3, message).textStatic(4, details);
         if (event.person < 0)
             insert.null(5);
         else
@@ -237,7 +243,8 @@ void EventWriter::flush(int day) {
     m_today.clear();
 }
 
-std::int64_t EventWriter::write() {
+std::int64_t EventWriter::write()
+{
     std::vector<Event> arrivals;
     std::vector<Event> departures;
     std::vector<Event> lunches;

@@ -14,29 +14,20 @@ struct Site;
 
 // Writes the pass events of the site day by day, in time order, so that a long period needs
 // no more memory than one day's events.
-class EventWriter {
+class EventWriter
+{
 public:
-    EventWriter(SqliteFile &file, Random &random, const Site &site, const std::vector<Person> &people,
-                QDate firstDay, int days);
+    EventWriter(SqliteFile &file, Random &random, const Site &site, const std::vector<Person> &people, QDate firstDay,
+                int days);
     ~EventWriter();
 
     // Returns the number of events written.
     std::int64_t write();
 
 private:
-    enum class Kind : std::uint8_t {
-        Entry,
-        Exit,
-        Door,
-        Round,
-        Denied,
-        Blocked,
-        Repeated,
-        Unknown,
-        Button,
-        HeldOpen
-    };
-    struct Event {
+    enum class Kind : std::uint8_t { Entry, Exit, Door, Round, Denied, Blocked, Repeated, Unknown, Button, HeldOpen };
+    struct Event
+    {
         int ms = 0; // after midnight of the day being planned; may run into the next day
         int person = -1;
         int device = 0;

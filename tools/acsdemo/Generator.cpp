@@ -19,14 +19,16 @@ namespace acsdemo {
 
 namespace {
 
-QByteArray schema() {
+QByteArray schema()
+{
     QFile file(QStringLiteral(":/acsdemo/schema.sql"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("the schema resource is missing");
     return file.readAll();
 }
 
-Summary fill(SqliteFile &file, const Options &options) {
+Summary fill(SqliteFile &file, const Options &options)
+{
     // Nothing here needs to survive a crash: the file is renamed into place only at the end.
     file.exec("PRAGMA journal_mode = OFF");
     file.exec("PRAGMA synchronous = OFF");
@@ -58,7 +60,8 @@ Summary fill(SqliteFile &file, const Options &options) {
 
 } // namespace
 
-Summary generate(const Options &options) {
+Summary generate(const Options &options)
+{
     const QFileInfo target(options.out);
     const QDir folder = target.absoluteDir();
     if (!folder.exists())

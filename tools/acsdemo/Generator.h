@@ -6,7 +6,8 @@ namespace acsdemo {
 
 struct Options;
 
-struct Summary {
+struct Summary
+{
     std::int64_t employees = 0;
     std::int64_t events = 0;
 };

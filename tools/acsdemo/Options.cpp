@@ -10,7 +10,8 @@ constexpr int maxEmployees = 1'000'000;
 constexpr int maxDays = 10 * 366;
 
 // A whole number from 1 to max, written in plain decimal digits.
-std::optional<int> positive(const QString &text, int max) {
+std::optional<int> positive(const QString &text, int max)
+{
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok || value < 1 || value > max || text.startsWith(u'+'))
@@ -20,7 +21,8 @@ std::optional<int> positive(const QString &text, int max) {
 
 } // namespace
 
-QString Options::usage() {
+QString Options::usage()
+{
     return QStringLiteral("Usage: velmora-acsdemo --out FILE [--employees N] [--days D] [--seed S] [--until "
                           "YYYY-MM-DD]\n"
                           "Writes a demo Kovantis ACS database (SQLite) to FILE: N employees (default 2000, "
@@ -33,7 +35,8 @@ QString Options::usage() {
         .arg(maxDays);
 }
 
-ParsedOptions parseOptions(const QStringList &arguments, QDate today) {
+ParsedOptions parseOptions(const QStringList &arguments, QDate today)
+{
     QCommandLineParser parser;
     const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption employees(QStringLiteral("employees"), QString(), QStringLiteral("N"));
@@ -53,8 +56,7 @@ ParsedOptions parseOptions(const QStringList &arguments, QDate today) {
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.error =
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+        result.error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
         return result;
     }
     for (const auto *option : {&out, &employees, &days, &seed, &until}) {
@@ -73,8 +75,7 @@ ParsedOptions parseOptions(const QStringList &arguments, QDate today) {
     if (parser.isSet(employees)) {
         const auto value = positive(parser.value(employees), maxEmployees);
         if (!value) {
-            result.error =
-                QStringLiteral("--employees must be a whole number from 1 to %1").arg(maxEmployees);
+            result.error = QStringLiteral("--employees must be a whole number from 1 to %1").arg(maxEmployees);
             return result;
         }
         options.employees = *value;

@@ -9,7 +9,8 @@
 namespace acsdemo {
 
 // The command line of velmora-acsdemo.
-struct Options {
+struct Options
+{
     QString out;
     int employees = 2000;
     int days = 60;
@@ -19,7 +20,8 @@ struct Options {
     static QString usage();
 };
 
-struct ParsedOptions {
+struct ParsedOptions
+{
     std::optional<Options> options; // empty when the arguments are wrong or help was asked for
     bool help = false;
     QString error;

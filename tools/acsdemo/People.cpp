@@ -14,17 +14,19 @@ namespace acsdemo {
 
 namespace {
 
-std::string_view view(const QByteArray &bytes) {
+std::string_view view(const QByteArray &bytes)
+{
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-int randomTime(Random &random, int fromHour, int toHour) {
-    return static_cast<int>(
-        random.between(std::int64_t(fromHour) * msPerHour, std::int64_t(toHour) * msPerHour - 1));
+int randomTime(Random &random, int fromHour, int toHour)
+{
+    return static_cast<int>(random.between(std::int64_t(fromHour) * msPerHour, std::int64_t(toHour) * msPerHour - 1));
 }
 
 // The usual day of a department's people: arrival and the length of their stay.
-void planDay(Random &random, Workplace workplace, Person &person) {
+void planDay(Random &random, Workplace workplace, Person &person)
+{
     switch (workplace) {
     case Workplace::Plant:
         person.arrival = int(random.normal(7 * msPerHour + 40 * msPerMinute, 8 * msPerMinute));
@@ -47,28 +49,25 @@ void planDay(Random &random, Workplace workplace, Person &person) {
 
 } // namespace
 
-struct PeopleWriter::Statements {
+struct PeopleWriter::Statements
+{
     explicit Statements(SqliteFile &file)
-        : employee(
-              file.handle(),
-              "INSERT INTO Employee (_id, LastName, FirstName, SecondName, FullName, ResidentialAddress, "
-              "PassportDateOfBirth, TableNumber, Comment, CreationDateTime, ModificationDateTime, IsLocked, "
-              "IsRemoved, EmployeeGroupID, EmployeePositionID, IsAccessLevelsInherited, "
-              "IsWorkSchedulesInherited) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        , phone(file.handle(),
-                "INSERT INTO PhoneNumbers (EmployeeId, CountryCode, CityCode, Number, Description, "
-                "PhoneOrder) VALUES (?, ?, ?, ?, ?, ?)")
-        , key(file.handle(),
-              "INSERT INTO AcsKeys (KeyNumber, StartDate, EndDate, CardTypeID) VALUES (?, ?, ?, ?)")
-        , assignment(file.handle(),
-                     "INSERT INTO AcsKey2EmployeeAssignment (EmployeeId, AcsKeyId, "
-                     "AssignmentModificationType, AssignmentModificationDateTime) VALUES (?, ?, ?, ?)")
+        : employee(file.handle(),
+                   "INSERT INTO Employee (_id, LastName, FirstName, SecondName, FullName, ResidentialAddress, "
+                   "PassportDateOfBirth, TableNumber, Comment, CreationDateTime, ModificationDateTime, IsLocked, "
+                   "IsRemoved, EmployeeGroupID, EmployeePositionID, IsAccessLevelsInherited, "
+                   "IsWorkSchedulesInherited) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        , phone(file.handle(), "INSERT INTO PhoneNumbers (EmployeeId, CountryCode, CityCode, Number, Description, "
+                               "PhoneOrder) VALUES (?, ?, ?, ?, ?, ?)")
+        , key(file.handle(), "INSERT INTO AcsKeys (KeyNumber, StartDate, EndDate, CardTypeID) VALUES (?, ?, ?, ?)")
+        , assignment(file.handle(), "INSERT INTO AcsKey2EmployeeAssignment (EmployeeId, AcsKeyId, "
+                                    "AssignmentModificationType, AssignmentModificationDateTime) VALUES (?, ?, ?, ?)")
         , level(file.handle(),
                 "INSERT INTO EmployeeAcsAccessLevel (EmployeeID, AcsAccessLevelID, ENDDATE) VALUES (?, ?, ?)")
         , photo(file.handle(),
-                "INSERT INTO EmployeePhoto (_ID, EmployeeID, Photo, EmployeeImageType) VALUES (?, ?, ?, ?)") {
-    }
+                "INSERT INTO EmployeePhoto (_ID, EmployeeID, Photo, EmployeeImageType) VALUES (?, ?, ?, ?)")
+    {}
 
     Statement employee;
     Statement phone;
@@ -78,15 +77,16 @@ struct PeopleWriter::Statements {
     Statement photo;
 };
 
-PeopleWriter::PeopleWriter(SqliteFile &file, Random &random, const Site &site, Pictures &pictures,
-                           QDate firstDay, int days)
+PeopleWriter::PeopleWriter(SqliteFile &file, Random &random, const Site &site, Pictures &pictures, QDate firstDay,
+                           int days)
     : m_random(random)
     , m_site(site)
     , m_pictures(pictures)
     , m_firstDay(firstDay)
     , m_days(days)
     , m_statements(std::make_unique<Statements>(file))
-    , m_headTaken(site.departments.size(), false) {
+    , m_headTaken(site.departments.size(), false)
+{
     for (std::size_t i = 0; i < site.departments.size(); ++i) {
         m_weights.push_back(site.departments[i].spec->weight);
         if (site.departments[i].spec->removed)
@@ -96,13 +96,15 @@ PeopleWriter::PeopleWriter(SqliteFile &file, Random &random, const Site &site, P
 
 PeopleWriter::~PeopleWriter() = default;
 
-int PeopleWriter::pickDepartment(bool removed) {
+int PeopleWriter::pickDepartment(bool removed)
+{
     if (removed && !m_removedDepartments.empty() && m_random.chance(0.4))
         return m_random.pick(m_removedDepartments);
     return int(m_random.weighted(m_weights));
 }
 
-QByteArray PeopleWriter::pickPosition(int department, bool removed) {
+QByteArray PeopleWriter::pickPosition(int department, bool removed)
+{
     const auto &positions = m_site.departments[std::size_t(department)].positionIds;
     if (!removed && !m_headTaken[std::size_t(department)]) {
         m_headTaken[std::size_t(department)] = true;
@@ -116,7 +118,8 @@ QByteArray PeopleWriter::pickPosition(int department, bool removed) {
     return positions[std::size_t(m_random.between(first, std::int64_t(positions.size()) - 1))];
 }
 
-std::int64_t PeopleWriter::newCardNumber() {
+std::int64_t PeopleWriter::newCardNumber()
+{
     // Ten-digit numbers, many beyond 32 bits, as printed on proximity cards.
     for (;;) {
         const std::int64_t number = m_random.between(1'000'000'000, 9'999'999'999);
@@ -125,7 +128,8 @@ std::int64_t PeopleWriter::newCardNumber() {
     }
 }
 
-void PeopleWriter::writePhones(const QByteArray &id) {
+void PeopleWriter::writePhones(const QByteArray &id)
+{
     static constexpr int countWeights[] = {15, 50, 28, 7};
     const auto count = m_random.weighted(countWeights);
     const auto kinds = phoneKinds();
@@ -159,7 +163,8 @@ void PeopleWriter::writePhones(const QByteArray &id) {
 // Writes the person's key history and returns the number of the latest card, 0 when none.
 // Earlier cards were replaced (state 1) or lost (state 2); the latest is active (0) unless
 // the person no longer works here.
-std::int64_t PeopleWriter::writeCards(const QByteArray &id, QDate issued, bool active, bool withoutType) {
+std::int64_t PeopleWriter::writeCards(const QByteArray &id, QDate issued, bool active, bool withoutType)
+{
     int earlier = 0;
     if (m_random.chance(0.08))
         ++earlier;
@@ -184,10 +189,10 @@ std::int64_t PeopleWriter::writeCards(const QByteArray &id, QDate issued, bool a
             key.null(4);
         else
             key.textStatic(
-                4, view(m_site.cardTypeIds[m_random.chance(0.8)
-                                               ? 0
-                                               : std::size_t(m_random.between(
-                                                     1, std::int64_t(m_site.cardTypeIds.size()) - 1))]));
+                4,
+                view(m_site.cardTypeIds[m_random.chance(0.8) ? 0
+                                                             : std::size_t(m_random.between(
+                                                                   1, std::int64_t(m_site.cardTypeIds.size()) - 1))]));
         key.step();
 
         int state = 0;
@@ -211,7 +216,8 @@ std::int64_t PeopleWriter::writeCards(const QByteArray &id, QDate issued, bool a
     return number;
 }
 
-void PeopleWriter::writeLevels(const QByteArray &id, int department) {
+void PeopleWriter::writeLevels(const QByteArray &id, int department)
+{
     std::vector<int> levels = m_site.departments[std::size_t(department)].levels;
     const int extra = int(m_random.between(0, std::int64_t(m_site.accessLevelIds.size()) - 1));
     if (m_random.chance(0.3) && std::find(levels.begin(), levels.end(), extra) == levels.end())
@@ -230,7 +236,8 @@ void PeopleWriter::writeLevels(const QByteArray &id, int department) {
     }
 }
 
-Person PeopleWriter::write(int index) {
+Person PeopleWriter::write(int index)
+{
     Random &random = m_random;
     const QDate until = m_firstDay.addDays(m_days - 1);
     Person person;
@@ -268,11 +275,10 @@ Person PeopleWriter::write(int index) {
         tableNumber = QString();
     QString address;
     if (random.chance(0.85)) {
-        address =
-            QStringLiteral("%1, %2, д. %3, кв. %4")
-                .arg(QString::fromUtf8(random.pick(cities())), QString::fromUtf8(random.pick(streets())))
-                .arg(random.between(1, 120))
-                .arg(random.between(1, 300));
+        address = QStringLiteral("%1, %2, д. %3, кв. %4")
+                      .arg(QString::fromUtf8(random.pick(cities())), QString::fromUtf8(random.pick(streets())))
+                      .arg(random.between(1, 120))
+                      .arg(random.between(1, 300));
     }
     const QString comment = random.chance(0.08) ? QString::fromUtf8(random.pick(comments())) : QString();
     const bool inheritsLevels = random.chance(0.8);

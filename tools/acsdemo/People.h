@@ -17,7 +17,8 @@ struct Site;
 
 // What the event log needs to know about an employee. Days are indexes from the first
 // generated day.
-struct Person {
+struct Person
+{
     QByteArray id;
     std::int64_t card = 0; // the card the person passes with; 0: none
     int entry = 0;         // device indexes of the person's entrance and exit
@@ -36,10 +37,10 @@ struct Person {
 };
 
 // Writes the employees with their phones, cards, access levels and pictures.
-class PeopleWriter {
+class PeopleWriter
+{
 public:
-    PeopleWriter(SqliteFile &file, Random &random, const Site &site, Pictures &pictures, QDate firstDay,
-                 int days);
+    PeopleWriter(SqliteFile &file, Random &random, const Site &site, Pictures &pictures, QDate firstDay, int days);
     ~PeopleWriter();
 
     Person write(int index);

@@ -21,7 +21,8 @@ constexpr QRgb clothesColours[] = {0xff2f3e5c, 0xff3c3c3c, 0xff5c2f2f, 0xff2f5c4
 
 constexpr int jpegQuality = 82;
 
-QByteArray jpeg(const QImage &image) {
+QByteArray jpeg(const QImage &image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -30,14 +31,16 @@ QByteArray jpeg(const QImage &image) {
     return bytes;
 }
 
-QFont sansFont(int pixelSize, bool bold) {
+QFont sansFont(int pixelSize, bool bold)
+{
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
 }
 
-void drawFace(QPainter &painter, const Look &look) {
+void drawFace(QPainter &painter, const Look &look)
+{
     const QColor skin = QColor::fromRgb(skinColours[look.skin]);
     const QColor hair = QColor::fromRgb(hairColours[look.hair]);
     painter.setPen(Qt::NoPen);
@@ -67,7 +70,8 @@ void drawFace(QPainter &painter, const Look &look) {
 
 } // namespace
 
-Look Look::random(Random &random, bool female) {
+Look Look::random(Random &random, bool female)
+{
     Look look;
     look.female = female;
     look.background = static_cast<int>(random.between(0, std::size(backgroundColours) - 1));
@@ -77,9 +81,9 @@ Look Look::random(Random &random, bool female) {
     return look;
 }
 
-const QImage &Pictures::face(const Look &look) {
-    const int key =
-        (((look.background * 8 + look.skin) * 8 + look.hair) * 8 + look.clothes) * 2 + int(look.female);
+const QImage &Pictures::face(const Look &look)
+{
+    const int key = (((look.background * 8 + look.skin) * 8 + look.hair) * 8 + look.clothes) * 2 + int(look.female);
     auto found = m_faces.find(key);
     if (found != m_faces.end())
         return found->second;
@@ -92,7 +96,8 @@ const QImage &Pictures::face(const Look &look) {
     return m_faces.emplace(key, std::move(image)).first->second;
 }
 
-QByteArray Pictures::portrait(const Look &look, const QString &initials) {
+QByteArray Pictures::portrait(const Look &look, const QString &initials)
+{
     QImage image = face(look).copy();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -103,7 +108,8 @@ QByteArray Pictures::portrait(const Look &look, const QString &initials) {
     return jpeg(image);
 }
 
-QByteArray Pictures::passport(const Look &look, const PersonName &name, QDate birth, const QString &number) {
+QByteArray Pictures::passport(const Look &look, const PersonName &name, QDate birth, const QString &number)
+{
     QImage image(320, 220, QImage::Format_RGB32);
     image.fill(QColor(240, 228, 222));
     QPainter painter(&image);

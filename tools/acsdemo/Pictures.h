@@ -13,7 +13,8 @@ class Random;
 
 // The drawn features of a person's portrait, chosen once so that the photo and the
 // passport scan of one person look alike.
-struct Look {
+struct Look
+{
     int background = 0;
     int skin = 0;
     int hair = 0;
@@ -26,7 +27,8 @@ struct Look {
 // Draws the JPEG pictures of the demo site: a portrait with the person's initials and a
 // passport page. Faces without initials are drawn once per look and reused, which keeps a
 // large site fast.
-class Pictures {
+class Pictures
+{
 public:
     static constexpr int portraitWidth = 150;
     static constexpr int portraitHeight = 200;

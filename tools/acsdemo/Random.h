@@ -11,10 +11,12 @@ namespace acsdemo {
 // The one source of randomness of a generated site. Distributions are computed here rather
 // than by <random>'s distribution classes, whose output differs between standard libraries,
 // so that one seed gives the same site everywhere.
-class Random {
+class Random
+{
 public:
     explicit Random(std::uint64_t seed)
-        : m_engine(seed) {}
+        : m_engine(seed)
+    {}
 
     std::uint64_t next() { return m_engine(); }
     // A uniform integer from lo to hi, both included; lo when hi is not above it.
@@ -27,7 +29,8 @@ public:
     // An index drawn with the given relative weights.
     std::size_t weighted(std::span<const int> weights);
 
-    template <typename Items> const auto &pick(const Items &items) {
+    template <typename Items> const auto &pick(const Items &items)
+    {
         return items[static_cast<std::size_t>(between(0, static_cast<std::int64_t>(std::size(items)) - 1))];
     }
 

@@ -14,15 +14,18 @@ namespace acsdemo {
 
 namespace {
 
-QStringList listOf(const char *text) {
+QStringList listOf(const char *text)
+{
     return QString::fromUtf8(text).split(u'|', Qt::SkipEmptyParts);
 }
 
-std::string_view view(const QByteArray &bytes) {
+std::string_view view(const QByteArray &bytes)
+{
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-int levelIndex(const QString &name) {
+int levelIndex(const QString &name)
+{
     const auto levels = accessLevels();
     for (std::size_t i = 0; i < levels.size(); ++i) {
         if (name == QString::fromUtf8(levels[i].name))
@@ -31,9 +34,9 @@ int levelIndex(const QString &name) {
     throw std::runtime_error("unknown access level " + name.toStdString());
 }
 
-void writeDevices(SqliteFile &file, Random &random, Site &site) {
-    Statement property(file.handle(),
-                       "INSERT INTO Property (_idResource, PropertyName, Value) VALUES (?, ?, ?)");
+void writeDevices(SqliteFile &file, Random &random, Site &site)
+{
+    Statement property(file.handle(), "INSERT INTO Property (_idResource, PropertyName, Value) VALUES (?, ?, ?)");
     int address = 20;
     for (const DeviceSpec &device : devices()) {
         const QByteArray id = random.guid();
@@ -52,14 +55,12 @@ void writeDevices(SqliteFile &file, Random &random, Site &site) {
     }
 }
 
-void writeAccessLevels(SqliteFile &file, Random &random, Site &site) {
+void writeAccessLevels(SqliteFile &file, Random &random, Site &site)
+{
     Statement level(file.handle(), "INSERT INTO AcsAccessLevel (_ID, NAME, DESCRIPTION) VALUES (?, ?, ?)");
     for (const AccessLevelSpec &spec : accessLevels()) {
         site.accessLevelIds.push_back(random.guid());
-        level.textStatic(1, view(site.accessLevelIds.back()))
-            .text(2, spec.name)
-            .text(3, spec.description)
-            .step();
+        level.textStatic(1, view(site.accessLevelIds.back())).text(2, spec.name).text(3, spec.description).step();
     }
     Statement cardType(file.handle(), "INSERT INTO CardType (_id, Name) VALUES (?, ?)");
     for (const char *name : cardTypes()) {
@@ -69,7 +70,8 @@ void writeAccessLevels(SqliteFile &file, Random &random, Site &site) {
 }
 
 // Positions are shared by name between departments; the retired ones are kept as removed.
-void writePositions(SqliteFile &file, Random &random, Site &site) {
+void writePositions(SqliteFile &file, Random &random, Site &site)
+{
     std::map<QString, QByteArray> ids;
     std::vector<QString> order;
     for (Department &department : site.departments) {
@@ -100,7 +102,8 @@ void writePositions(SqliteFile &file, Random &random, Site &site) {
     }
 }
 
-void writeDepartments(SqliteFile &file, Random &random, Site &site, QDate until) {
+void writeDepartments(SqliteFile &file, Random &random, Site &site, QDate until)
+{
     const auto specs = departments();
     for (const DepartmentSpec &spec : specs) {
         Department department;
@@ -150,7 +153,8 @@ void writeDepartments(SqliteFile &file, Random &random, Site &site, QDate until)
 
 } // namespace
 
-Site writeSite(SqliteFile &file, Random &random, QDate until) {
+Site writeSite(SqliteFile &file, Random &random, QDate until)
+{
     Site site;
     writeDevices(file, random, site);
     writeAccessLevels(file, random, site);

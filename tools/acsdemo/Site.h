@@ -11,7 +11,8 @@ namespace acsdemo {
 class Random;
 class SqliteFile;
 
-struct Department {
+struct Department
+{
     const DepartmentSpec *spec = nullptr;
     QByteArray id;
     int depth = 0;                       // 0 at the top
@@ -21,7 +22,8 @@ struct Department {
 };
 
 // The reference tables of the site, as written, with the ids the people and events refer to.
-struct Site {
+struct Site
+{
     std::vector<Department> departments;
     std::vector<QByteArray> retiredPositionIds;
     std::vector<QByteArray> deviceIds;

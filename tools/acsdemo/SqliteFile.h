@@ -13,7 +13,8 @@ namespace acsdemo {
 // A prepared statement that is bound, stepped and reset once per row. Text and blob
 // arguments are copied by SQLite only when asked to; the *Static binds need the caller's
 // buffer to outlive the next step().
-class Statement {
+class Statement
+{
 public:
     Statement(sqlite3 *db, std::string_view sql);
     ~Statement();
@@ -39,7 +40,8 @@ private:
 };
 
 // A SQLite database file opened for writing, with the ACS functions and collation registered.
-class SqliteFile {
+class SqliteFile
+{
 public:
     explicit SqliteFile(const QString &path);
     ~SqliteFile();

@@ -12,7 +12,8 @@ constexpr int msPerDay = 24 * msPerHour;
 
 // A date-time in the ACS's storage form 'YYYY-MM-DD HH:MM:SS.mmm', built without allocating
 // because the event log writes millions of them.
-class DateTimeText {
+class DateTimeText
+{
 public:
     explicit DateTimeText(QDate date, int msOfDay = 0);
 

@@ -8,7 +8,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     // Portraits are drawn with QPainter, which needs a GUI application but no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
