@@ -5,8 +5,8 @@
 #include "db/WaitCursor.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -167,15 +167,29 @@ QVariant Query::normalizeGuid(const QVariant &value)
         return value.toUuid().toString(QUuid::WithBraces).toUpper();
     if (value.typeId() != QMetaType::QString)
         return value;
+    // Runs for every text cell read: a plain character walk, and no copy when already canonical.
     const QString text = value.toString();
-    if (text.size() != 36 && text.size() != 38)
+    const bool braced = text.size() == 38;
+    if (!braced && text.size() != 36)
         return value;
-    static const QRegularExpression guid(QStringLiteral(
-        "^\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}?$"));
-    if ((text.size() == 38) != (text.startsWith(u'{') && text.endsWith(u'}')) || !guid.match(text).hasMatch())
+    if (braced && (text.front() != u'{' || text.back() != u'}'))
         return value;
-    const QString bare = text.size() == 38 ? text.mid(1, 36) : text;
-    return QString(u'{' + bare.toUpper() + u'}');
+    const QStringView bare = QStringView(text).mid(braced ? 1 : 0, 36);
+    bool upper = true;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = bare[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return value;
+        } else if (c >= u'a' && c <= u'f') {
+            upper = false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
+            return value;
+        }
+    }
+    if (braced && upper)
+        return value;
+    return QString(u'{' + bare.toString().toUpper() + u'}');
 }
 
 void Query::open()
@@ -201,7 +215,9 @@ void Query::open()
     }
     if (!query->exec())
         m_connection.fail(query->lastError().text());
-    m_record = query->record();
+    const QSqlRecord record = query->record();
+    for (int i = 0; i < record.count(); ++i)
+        m_fieldNames << record.fieldName(i);
     m_query = std::move(query);
 }
 
@@ -211,7 +227,7 @@ void Query::close()
         m_query->finish();
         m_query.reset();
     }
-    m_record = QSqlRecord();
+    m_fieldNames.clear();
 }
 
 bool Query::isActive() const
@@ -232,15 +248,25 @@ bool Query::next()
 
 QStringList Query::fieldNames() const
 {
-    QStringList names;
-    for (int i = 0; i < m_record.count(); ++i)
-        names << m_record.fieldName(i);
-    return names;
+    return m_fieldNames;
+}
+
+int Query::findField(const QString &name) const
+{
+    // Callers spell field names as the statement does, so the exact match nearly always hits.
+    const qsizetype exact = m_fieldNames.indexOf(name);
+    if (exact >= 0)
+        return int(exact);
+    for (qsizetype i = 0; i < m_fieldNames.size(); ++i) {
+        if (m_fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
 }
 
 int Query::fieldIndex(const QString &name) const
 {
-    const int index = m_record.indexOf(name);
+    const int index = findField(name);
     if (index < 0)
         m_connection.fail(QStringLiteral("Поле \"%1\" не найдено").arg(name));
     return index;
@@ -248,7 +274,7 @@ int Query::fieldIndex(const QString &name) const
 
 bool Query::hasField(const QString &name) const
 {
-    return m_record.indexOf(name) >= 0;
+    return findField(name) >= 0;
 }
 
 QVariant Query::value(const QString &field) const

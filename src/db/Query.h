@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -56,13 +55,14 @@ public:
     static QVariant normalizeGuid(const QVariant &value);
 
 private:
+    int findField(const QString &name) const;
     int fieldIndex(const QString &name) const;
 
     Connection &m_connection;
     QStringList m_lines;
     QHash<QString, QVariant> m_params; // keyed by upper-case name
     std::unique_ptr<QSqlQuery> m_query;
-    QSqlRecord m_record;
+    QStringList m_fieldNames;
     QMetaObject::Connection m_closeWatch;
 };
 
