@@ -81,6 +81,7 @@ private Q_SLOTS:
     void rememberedEmptyPasswordIsNotKept();
     void legacyScrambledPasswordMovesToStore();
     void unavailableStoreDisablesRemembering();
+    void storeRefusingTheWriteWarnsAfterConnecting();
     void failedConnectKeepsSettingsAndDialog();
     void enterInPasswordBoxConnectsOnce();
     void cancelLeavesConnectionClosed();
@@ -177,6 +178,23 @@ void TestConnection::unavailableStoreDisablesRemembering()
     QCOMPARE(f.env.credentials().count(), 0);
     QCOMPARE(setting("Password"), QString());
     QVERIFY(f.env.messages.isEmpty());
+}
+
+void TestConnection::storeRefusingTheWriteWarnsAfterConnecting()
+{
+    Fixture f;
+    TFConnectBD *dialog = f.openDialog();
+    dialog->cxMaskPassword->setText(QStringLiteral("pw"));
+    dialog->cxCheckBox1->setChecked(true);
+    f.env.credentials().setUnavailable(QStringLiteral("коллекция не найдена"));
+    QTest::mouseClick(dialog->cxButOpen, Qt::LeftButton);
+    QVERIFY(f.window->FDConnectionKovantis->isOpen());
+    QCOMPARE(f.env.messages.size(), 1);
+    QCOMPARE(f.env.messages.first().icon, app::MessageIcon::Warning);
+    QCOMPARE(f.env.messages.first().title, QStringLiteral("Соединение с сервером"));
+    QVERIFY(f.env.messages.first().text.contains(QStringLiteral("коллекция не найдена")));
+    QCOMPARE(setting("Password"), QString());
+    QTRY_VERIFY(!FConnectBD);
 }
 
 void TestConnection::failedConnectKeepsSettingsAndDialog()

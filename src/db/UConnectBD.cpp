@@ -221,10 +221,16 @@ void TFConnectBD::rememberPassword(const db::CredentialKey &key)
     db::CredentialStore &store = db::CredentialStore::instance();
     const QString password = cxMaskPassword->text();
     if (cxCheckBox1->isEnabled()) {
-        const QString failure = cxCheckBox1->isChecked() && !password.isEmpty() ? store.write(key, password)
-                                                                                : store.remove(key);
-        if (!failure.isEmpty())
-            app::Messages::warning(kTitle, QStringLiteral("Пароль не сохранён: %1").arg(failure));
+        // The connection is open either way; a store that fails only costs the remembered password.
+        if (cxCheckBox1->isChecked() && !password.isEmpty()) {
+            const QString failure = store.write(key, password);
+            if (!failure.isEmpty())
+                app::Messages::warning(kTitle, QStringLiteral("Пароль не сохранён: %1").arg(failure));
+        } else {
+            const QString failure = store.remove(key);
+            if (!failure.isEmpty())
+                app::Messages::warning(kTitle, QStringLiteral("Сохранённый пароль не удалён: %1").arg(failure));
+        }
     }
     // The settings file never keeps the password, not even scrambled.
     app::Ini_WriteString(kConnect, QStringLiteral("Password"), QString());
