@@ -295,7 +295,9 @@ bool addMonths(Stamp *stamp, qint64 months)
     return true;
 }
 
-void dateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+} // namespace
+
+void sqlDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Unit unit = unitArgument(argv[0]);
     if (unit == Unit::Unknown)
@@ -349,7 +351,7 @@ void dateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // SQL Server counts the unit boundaries crossed between the two points, not elapsed whole units:
 // from 31 December 23:59 to 1 January 00:00 is one day and one year.
-void dateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+void sqlDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Unit unit = unitArgument(argv[0]);
     if (unit == Unit::Unknown)
@@ -397,7 +399,7 @@ void dateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, result);
 }
 
-void getDate(sqlite3_context *ctx, int, sqlite3_value **)
+void sqlGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
     constexpr qint64 kJulianDayOf1970 = 2'440'588;
     const QDateTime now = app::Clock::now();
@@ -406,8 +408,6 @@ void getDate(sqlite3_context *ctx, int, sqlite3_value **)
     resultStamp(ctx, Stamp{now.date().toJulianDay() - kJulianDayOf1970, now.time().msecsSinceStartOfDay()},
                 Part::DateTime);
 }
-
-} // namespace
 
 void sqlCastDateTime(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -422,21 +422,6 @@ void sqlCastDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void sqlCastTime(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     castStamp<Part::Time>(ctx, argc, argv);
-}
-
-void sqlDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    dateAdd(ctx, argc, argv);
-}
-
-void sqlDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    dateDiff(ctx, argc, argv);
-}
-
-void sqlGetDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    getDate(ctx, argc, argv);
 }
 
 } // namespace db::sqlite

@@ -84,7 +84,9 @@ int suffixStart(Bytes text, int length, qint64 count)
     return i;
 }
 
-int caseInsensitiveCompare(void *, int length1, const void *text1, int length2, const void *text2)
+} // namespace
+
+int compareIgnoringCase(void *, int length1, const void *text1, int length2, const void *text2)
 {
     const auto start = static_cast<Bytes>(text1);
     Bytes a = start;
@@ -119,6 +121,8 @@ int caseInsensitiveCompare(void *, int length1, const void *text1, int length2, 
     }
     return int(a < aEnd) - int(b < bEnd);
 }
+
+namespace {
 
 template <bool Upper> void mapCase(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -258,8 +262,10 @@ bool likeMatch(Bytes pattern, Bytes patternEnd, Bytes text, Bytes textEnd, Escap
     return true;
 }
 
+} // namespace
+
 // like(pattern, text [, escape]): SQLite passes the right operand of LIKE first.
-void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void sqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const unsigned char *pattern = sqlite3_value_text(argv[0]);
     const int patternLength = sqlite3_value_bytes(argv[0]);
@@ -286,7 +292,7 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // ---- CAST to text, RIGHT, CONCAT ----------------------------------------------------------------
 
 // CAST(x AS NVARCHAR(n)): the text of x cut to n characters; without n the whole text.
-void toNvarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void sqlNvarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const unsigned char *text = sqlite3_value_text(argv[0]);
     if (!text)
@@ -297,7 +303,7 @@ void toNvarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, reinterpret_cast<const char *>(text), length, SQLITE_TRANSIENT);
 }
 
-void right(sqlite3_context *ctx, int, sqlite3_value **argv)
+void sqlRight(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const unsigned char *text = sqlite3_value_text(argv[0]);
     const int length = sqlite3_value_bytes(argv[0]);
@@ -311,7 +317,7 @@ void right(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // CONCAT reads NULL as an empty text, unlike +.
-void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void sqlConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc < 2)
         return sqlite3_result_error(ctx, "The concat function requires 2 to 254 arguments.", -1);
@@ -324,13 +330,6 @@ void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-} // namespace
-
-int compareIgnoringCase(void *context, int length1, const void *text1, int length2, const void *text2)
-{
-    return caseInsensitiveCompare(context, length1, text1, length2, text2);
-}
-
 void sqlUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     mapCase<true>(ctx, argc, argv);
@@ -339,26 +338,6 @@ void sqlUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void sqlLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     mapCase<false>(ctx, argc, argv);
-}
-
-void sqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    like(ctx, argc, argv);
-}
-
-void sqlNvarchar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    toNvarchar(ctx, argc, argv);
-}
-
-void sqlRight(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    right(ctx, argc, argv);
-}
-
-void sqlConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    concat(ctx, argc, argv);
 }
 
 } // namespace db::sqlite
