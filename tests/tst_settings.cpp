@@ -94,7 +94,7 @@ void TestSettings::writesKeepOtherLinesAndReplaceInPlace()
     app::Ini_WriteString(QStringLiteral("CONNECT"), QStringLiteral("server"), QStringLiteral("new"));
     app::Ini_WriteString(QStringLiteral("Connect"), QStringLiteral("User"), QStringLiteral("sa"));
     app::Ini_WriteString(QStringLiteral("Skin"), QStringLiteral("SkinName"), QStringLiteral("SevenClassic"));
-    QCOMPARE(env.settings(), QByteArray("; kept comment\n[Connect]\nserver=new\nUser=sa\n\n[Other]\nX=1\n"
+    QCOMPARE(env.settings(), QByteArray("; kept comment\n[Connect]\nServer=new\nUser=sa\n\n[Other]\nX=1\n"
                                         "[Skin]\nSkinName=SevenClassic\n"));
 }
 

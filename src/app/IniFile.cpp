@@ -139,7 +139,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const QString line = key + u'=' + singleLine(value);
     const Location at = locate(section, key);
     if (at.keyLine >= 0) {
-        m_lines[at.keyLine] = line;
+        // The key keeps the spelling it has in the file; only its value changes.
+        QString &existing = m_lines[at.keyLine];
+        existing = existing.left(existing.indexOf(u'=') + 1) + singleLine(value);
     } else if (at.sectionLine >= 0) {
         m_lines.insert(at.insertLine, line);
     } else {

@@ -61,7 +61,8 @@ TFSetting::TFSetting(QWidget *parent)
     serverRow->setSpacing(2);
     serverRow->addWidget(cxTextServer, 1);
     serverRow->addWidget(cxButServerFile);
-    server->addRow(kServerLabel, serverRow);
+    m_serverLabel = new QLabel(kServerLabel, cxGroupBox2);
+    server->addRow(m_serverLabel, serverRow);
     cxTextDataBase = new QLineEdit(cxGroupBox2);
     cxTextDataBase->setObjectName(QStringLiteral("cxTextDataBase"));
     server->addRow(QStringLiteral("База данных"), cxTextDataBase);
@@ -142,10 +143,7 @@ void TFSetting::cxBoxDriverChanged()
     const bool sqlite = cxBoxDriver->currentData().toString() == kDriverSqlite;
     cxTextDataBase->setEnabled(!sqlite);
     cxButServerFile->setVisible(sqlite);
-    if (auto *form = qobject_cast<QFormLayout *>(cxGroupBox2->layout())) {
-        if (auto *label = qobject_cast<QLabel *>(form->labelForField(form->itemAt(1, QFormLayout::FieldRole)->layout())))
-            label->setText(sqlite ? kFileLabel : kServerLabel);
-    }
+    m_serverLabel->setText(sqlite ? kFileLabel : kServerLabel);
 }
 
 void TFSetting::cxButServerFileClick()

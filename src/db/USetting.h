@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -48,6 +49,7 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void fillThemes();
+    QLabel *m_serverLabel = nullptr;
     bool m_centred = false;
 };
 
