@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/SqlDialect.h"
+#include "db/SqlTokenizer.h"
 #include "db/WaitCursor.h"
 
 #include <QDateTime>
@@ -13,44 +14,6 @@
 namespace db {
 
 namespace {
-
-// Calls `visit` for every character of `text` that lies outside string literals, quoted
-// identifiers and comments, with its index. Stops when visit returns false.
-template <typename Visit> void scanCode(const QString &text, Visit visit)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < n ? text[i + 1] : QChar();
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            for (++i; i < n; ++i) {
-                if (text[i] == close) {
-                    if (i + 1 < n && text[i + 1] == close && close != u']') {
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            continue;
-        }
-        if (c == u'-' && next == u'-') {
-            while (i < n && text[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && next == u'*') {
-            i += 2;
-            while (i + 1 < n && !(text[i] == u'*' && text[i + 1] == u'/'))
-                ++i;
-            ++i;
-            continue;
-        }
-        if (!visit(i))
-            return;
-    }
-}
 
 bool isNameChar(QChar c)
 {
@@ -113,51 +76,37 @@ QVariant Query::param(const QString &name) const
 
 bool Query::isReadOnlyStatement(const QString &text)
 {
-    QString firstWord;
-    bool more = false;
+    // One statement only: after a ';' nothing but blanks, comments and further ';' may follow.
+    QStringView first;
     bool ended = false;
-    scanCode(text, [&](qsizetype i) {
-        const QChar c = text[i];
-        if (ended) {
-            if (!c.isSpace() && c != u';') {
-                more = true;
-                return false;
-            }
-            return true;
-        }
-        if (c == u';') {
+    for (const SqlToken &token : tokenizeSql(text)) {
+        if (token.kind == SqlToken::Blank || token.kind == SqlToken::Comment)
+            continue;
+        const QStringView piece = QStringView(text).mid(token.begin, token.length);
+        if (token.kind == SqlToken::Symbol && piece == u";") {
             ended = true;
-            return true;
+            continue;
         }
-        if (firstWord.isNull() && !c.isSpace()) {
-            qsizetype end = i;
-            while (end < text.size() && text[end].isLetter())
-                ++end;
-            firstWord = text.mid(i, end - i).toUpper();
-            if (firstWord.isEmpty())
-                firstWord = QStringLiteral("?");
-        }
-        return true;
-    });
-    return !more && (firstWord == QLatin1String("SELECT") || firstWord == QLatin1String("WITH"));
+        if (ended)
+            return false;
+        if (first.isNull())
+            first = token.kind == SqlToken::Word ? piece : QStringView(u"?");
+    }
+    return first.compare(u"SELECT", Qt::CaseInsensitive) == 0 || first.compare(u"WITH", Qt::CaseInsensitive) == 0;
 }
 
 QStringList Query::parameterNames(const QString &text)
 {
     QStringList names;
-    scanCode(text, [&](qsizetype i) {
-        if (text[i] != u':' || (i > 0 && (text[i - 1] == u':' || isNameChar(text[i - 1]))))
-            return true;
-        qsizetype end = i + 1;
-        while (end < text.size() && isNameChar(text[end]))
-            ++end;
-        if (end > i + 1 && !(i + 1 < text.size() && text[i + 1] == u':')) {
-            const QString name = text.mid(i + 1, end - i - 1);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                names << name;
-        }
-        return true;
-    });
+    for (const SqlToken &token : tokenizeSql(text)) {
+        // "a::b" and "x:y" are no parameters: the colon must not follow another colon or a name.
+        if (token.kind != SqlToken::Parameter
+            || (token.begin > 0 && (text[token.begin - 1] == u':' || isNameChar(text[token.begin - 1]))))
+            continue;
+        const QString name = text.mid(token.begin + 1, token.length - 1);
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
     return names;
 }
 

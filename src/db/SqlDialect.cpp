@@ -1,5 +1,6 @@
 #include "db/SqlDialect.h"
 
+#include "db/SqlTokenizer.h"
 #include "db/SqliteAcsFunctions.h"
 
 #include <QList>
@@ -11,109 +12,7 @@ namespace db {
 
 namespace {
 
-// ---- Tokens --------------------------------------------------------------------------------------
-
-struct Token
-{
-    enum Kind { Blank, Comment, Text, NText, Word, Quoted, Bracketed, Number, Parameter, Symbol };
-    Kind kind;
-    qsizetype begin;
-    qsizetype length;
-};
-
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_' || c == u'@' || c == u'#';
-}
-
-bool isWordPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
-}
-
-// The index just past a run opened at i and ended by close, where a doubled close stands for itself
-// ('it''s', [a]]b]). An unterminated run takes the rest of the text.
-qsizetype skipQuoted(const QString &s, qsizetype i, QChar close)
-{
-    for (++i; i < s.size(); ++i) {
-        if (s[i] != close)
-            continue;
-        if (i + 1 < s.size() && s[i + 1] == close) {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return s.size();
-}
-
-qsizetype skipNumber(const QString &s, qsizetype i)
-{
-    const auto digits = [&s](qsizetype j) {
-        while (j < s.size() && s[j].isDigit())
-            ++j;
-        return j;
-    };
-    i = digits(i);
-    if (i < s.size() && s[i] == u'.')
-        i = digits(i + 1);
-    if (i + 1 < s.size() && (s[i] == u'e' || s[i] == u'E') &&
-        (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < s.size() && s[i + 2].isDigit())))
-        i = digits(i + 2);
-    return i;
-}
-
-QList<Token> tokenize(const QString &s)
-{
-    QList<Token> tokens;
-    const qsizetype n = s.size();
-    const auto at = [&s, n](qsizetype i, char16_t c) { return i < n && s[i] == c; };
-    for (qsizetype i = 0; i < n;) {
-        const qsizetype start = i;
-        const QChar c = s[i];
-        Token::Kind kind = Token::Symbol;
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace())
-                ++i;
-            kind = Token::Blank;
-        } else if (c == u'-' && at(i + 1, u'-')) {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            kind = Token::Comment;
-        } else if (c == u'/' && at(i + 1, u'*')) {
-            const qsizetype close = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
-            kind = Token::Comment;
-        } else if (c == u'\'') {
-            i = skipQuoted(s, i, u'\'');
-            kind = Token::Text;
-        } else if ((c == u'N' || c == u'n') && at(i + 1, u'\'')) {
-            i = skipQuoted(s, i + 1, u'\'');
-            kind = Token::NText;
-        } else if (c == u'"') {
-            i = skipQuoted(s, i, u'"');
-            kind = Token::Quoted;
-        } else if (c == u'[') {
-            i = skipQuoted(s, i, u']');
-            kind = Token::Bracketed;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            i = skipNumber(s, i);
-            kind = Token::Number;
-        } else if (c == u':' && i + 1 < n && isWordStart(s[i + 1])) {
-            for (++i; i < n && isWordPart(s[i]);)
-                ++i;
-            kind = Token::Parameter;
-        } else if (isWordStart(c)) {
-            while (i < n && isWordPart(s[i]))
-                ++i;
-            kind = Token::Word;
-        } else {
-            ++i;
-        }
-        tokens.append({kind, start, i - start});
-    }
-    return tokens;
-}
+using Token = SqlToken;
 
 // [name] with ]] inside becomes "name" with "" inside.
 QString quotedName(QStringView bracketed)
@@ -224,7 +123,7 @@ class Rewriter
 public:
     explicit Rewriter(const QString &sql)
         : m_sql(sql)
-        , m_tokens(tokenize(sql))
+        , m_tokens(tokenizeSql(sql))
     {}
 
     QString run() { return level(0, m_tokens.size()).text; }
