@@ -101,7 +101,7 @@ void Connection::open()
     if (params.driverId.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
         openSqlite(params.server);
     else if (params.driverId.compare(QLatin1String("MSSQL"), Qt::CaseInsensitive) == 0)
-        openOdbc(params.server, params.database, params.userName, params.password);
+        openOdbc(params);
     else
         fail(QStringLiteral("Неизвестный тип базы данных: %1").arg(params.driverId));
     Q_EMIT afterConnect();
@@ -141,15 +141,9 @@ void Connection::openSqlite(const QString &file)
     }
 }
 
-void Connection::openOdbc(const QString &server, const QString &databaseName, const QString &user,
-                          const QString &password)
+void Connection::openOdbc(const ConnectionParams &params)
 {
     m_sqlite = false;
-    ConnectionParams params;
-    params.server = server;
-    params.database = databaseName;
-    params.userName = user;
-    params.password = password;
     const QString driver = app::Ini_ReadString(QStringLiteral("Connect"), QStringLiteral("OdbcDriver"),
                                                defaultOdbcDriver());
     const QString odbc = odbcConnectionString(params, driver);

@@ -6,6 +6,8 @@
 
 namespace db {
 
+struct ConnectionParams;
+
 // The program's one connection to the ACS database, read only. It is set by a connection
 // string "Server=…;Database=…;User_Name=…;Password=…;DriverID=MSSQL|SQLite" and opens SQL Server
 // through Qt's ODBC driver or an ACS database file through SQLite.
@@ -47,7 +49,7 @@ Q_SIGNALS:
 
 private:
     void openSqlite(const QString &file);
-    void openOdbc(const QString &server, const QString &database, const QString &user, const QString &password);
+    void openOdbc(const ConnectionParams &params);
 
     QString m_name;
     QString m_connectionString;
