@@ -1,4 +1,4 @@
-#include "app/UMain.h"
+#include "main/UMain.h"
 #include "app/VelmoraApplication.h"
 #include "db/UConnectBD.h"
 

@@ -1,5 +1,5 @@
 // The frame of the main window: regions, menus, toolbar and status bar.
-#include "app/UMain.h"
+#include "main/UMain.h"
 
 #include "app/FlowLayout.h"
 #include "app/StatusLamp.h"

@@ -1,0 +1,7 @@
+#include "search/SearchTarget.h"
+
+namespace search {
+
+SearchTarget::~SearchTarget() = default;
+
+} // namespace search
