@@ -15,6 +15,8 @@ namespace db {
 
 namespace {
 
+const QString kNotOpen = QStringLiteral("Запрос не открыт");
+
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
@@ -229,8 +231,15 @@ bool Query::hasField(const QString &name) const
 QVariant Query::value(const QString &field) const
 {
     if (!m_query)
-        m_connection.fail(QStringLiteral("Запрос не открыт"));
+        m_connection.fail(kNotOpen);
     return normalizeGuid(m_query->value(fieldIndex(field)));
+}
+
+QVariant Query::value(int index) const
+{
+    if (!m_query)
+        m_connection.fail(kNotOpen);
+    return normalizeGuid(m_query->value(index));
 }
 
 QString Query::string(const QString &field) const

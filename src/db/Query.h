@@ -44,6 +44,10 @@ public:
     QStringList fieldNames() const;
     bool hasField(const QString &name) const;
     QVariant value(const QString &field) const;
+    // Field access by position, for readers of many rows: look the index up once, then read by it.
+    // fieldIndex raises db::DbError when the answer has no such field.
+    int fieldIndex(const QString &name) const;
+    QVariant value(int index) const;
     QString string(const QString &field) const;
     QByteArray bytes(const QString &field) const;
 
@@ -56,7 +60,6 @@ public:
 
 private:
     int findField(const QString &name) const;
-    int fieldIndex(const QString &name) const;
 
     Connection &m_connection;
     QStringList m_lines;
