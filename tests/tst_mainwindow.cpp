@@ -5,7 +5,7 @@
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/Themes.h"
-#include "app/UMain.h"
+#include "main/UMain.h"
 #include "app/WaitText.h"
 #include "db/Connection.h"
 #include "db/USetting.h"
@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void closeSavesGeometryWhileDisconnected();
     void closeEndsEvenWhenSavingFails();
     void splitterHandlersStoreSizes();
+    void cardColumnKeepsItsMinimum();
     void siteCommandOpensAddress();
     void themeFromSettings_data();
     void themeFromSettings();
@@ -58,11 +60,18 @@ void TestMainWindow::firstStartWithoutDataFolder()
     QVERIFY(QDir(env.dataFolder()).exists());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->size(), QSize(800, 600));
-    QCOMPARE(window->pos(), QPoint(200, 100));
+    // Without a stored geometry the window opens wide enough for all three panes, within the screen.
+    const QRect available = window->screen()->availableGeometry();
+    const int wanted = 400 + window->cardMinimumWidth() + 345 + 2 * window->cardSplitter->handleWidth();
+    QCOMPARE(window->width(), qBound(800, wanted, available.width()));
+    QCOMPARE(window->height(), 600);
+    QVERIFY(available.contains(window->frameGeometry().topLeft()));
     QCOMPARE(window->cardRegionHeight(), 214);
-    QCOMPARE(window->photoPaneWidth(), 400);
-    QCOMPARE(window->eventPaneWidth(), 345);
+    if (available.width() >= wanted) {
+        QCOMPARE(window->photoPaneWidth(), 400);
+        QCOMPARE(window->eventPaneWidth(), 345);
+    }
+    QVERIFY(window->cardFieldsScroll->width() >= window->cardMinimumWidth());
     QCOMPARE(app::Themes::current(), QStringLiteral("LondonLiquidSky"));
     QCOMPARE(window->Time_ConnectClose, 5);
 
@@ -162,15 +171,15 @@ void TestMainWindow::restoresGeometryAndPanes()
     QFETCH(QByteArray, file);
     QFETCH(bool, maximized);
     TestEnvironment env;
-    env.writeSettings(file + "[Splitter]\nTabControlFotos=250\nTabControl_Emp=300\nPanelKartaEmp=260\n");
+    env.writeSettings(file + "[Splitter]\nTabControlFotos=150\nTabControl_Emp=180\nPanelKartaEmp=260\n");
     auto *window = new TFMain;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->isMaximized(), maximized);
     if (!maximized)
         QCOMPARE(window->size(), QSize(800, 600));
-    QCOMPARE(window->photoPaneWidth(), 250);
-    QCOMPARE(window->eventPaneWidth(), 300);
+    QCOMPARE(window->photoPaneWidth(), 150);
+    QCOMPARE(window->eventPaneWidth(), 180);
     QCOMPARE(window->cardRegionHeight(), 260);
 }
 
@@ -244,18 +253,53 @@ void TestMainWindow::splitterHandlersStoreSizes()
     window->TimerConnect->stop();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->cardSplitter->setSizes({300, 100, 280});
-    window->mainSplitter->setSizes({230, 300});
-    QApplication::processEvents();
-    // The sizes are stored when the operator lets go of a splitter.
-    for (const char *name : {"Splitter1", "Splitter2", "Splitter3"}) {
+    // The sizes are stored when the operator lets go of a splitter after dragging it.
+    const auto drag = [window](const char *name, QPoint by) {
         auto *handle = window->findChild<QSplitterHandle *>(QLatin1String(name));
         QVERIFY2(handle, name);
-        QTest::mouseRelease(handle, Qt::LeftButton);
-    }
-    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("TabControlFotos"), 0), 300);
-    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("TabControl_Emp"), 0), 280);
-    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("PanelKartaEmp"), 0), 230);
+        const QPoint centre = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(handle, centre + by);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, centre + by);
+    };
+    const int photo = window->photoPaneWidth();
+    const int events = window->eventPaneWidth();
+    const int card = window->cardRegionHeight();
+    drag("Splitter1", QPoint(-50, 0));
+    drag("Splitter2", QPoint(40, 0));
+    drag("Splitter3", QPoint(0, 16));
+    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("TabControlFotos"), 0), photo - 50);
+    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("TabControl_Emp"), 0), events - 40);
+    QCOMPARE(app::Ini_ReadInteger(QStringLiteral("Splitter"), QStringLiteral("PanelKartaEmp"), 0), card + 16);
+    // A dragged width is kept when the window is resized.
+    window->resize(window->width() + 10, window->height());
+    QTRY_COMPARE(window->photoPaneWidth(), photo - 50);
+}
+
+void TestMainWindow::cardColumnKeepsItsMinimum()
+{
+    // The stored 800 x 600 with the default panes leaves the card fields too little room: the photo
+    // and event panes give way in proportion, and get their widths back when the window grows.
+    TestEnvironment env;
+    env.writeSettings("[FMain]\nWidth=800\nHeight=600\n");
+    auto *window = new TFMain;
+    window->TimerConnect->stop();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), QSize(800, 600));
+    const int minimum = window->cardMinimumWidth();
+    QVERIFY(minimum >= window->cxButSearch->sizeHint().width() + window->cxButOtchety->sizeHint().width());
+    QCOMPARE(window->cardFieldsScroll->width(), minimum);
+    QVERIFY(window->cxButSearch->width() >= window->cxButSearch->sizeHint().width());
+    QVERIFY(window->cxButOtchety->width() >= window->cxButOtchety->sizeHint().width());
+    const int side = window->photoPaneWidth() + window->eventPaneWidth();
+    QVERIFY(qAbs(window->photoPaneWidth() - side * 400 / 745) <= 1);
+
+    window->resize(1600, 700);
+    QTRY_COMPARE(window->photoPaneWidth(), 400);
+    QCOMPARE(window->eventPaneWidth(), 345);
+    window->resize(800, 600);
+    QTRY_COMPARE(window->cardFieldsScroll->width(), minimum);
 }
 
 void TestMainWindow::siteCommandOpensAddress()

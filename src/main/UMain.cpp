@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -90,6 +91,8 @@ void TFMain::FormCreate()
                                                                              QStringLiteral("24.08.2024")));
         Start = app::Clock::now();
         TimerOnIdle->start();
+        const bool firstStart =
+            app::Ini_ReadString(objectName(), QStringLiteral("Width"), QString()).trimmed().isEmpty();
         app::Read_Whtl_Form(this);
         m_photoPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyPhotoPane, 400);
         m_eventPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyEventPane, 345);
@@ -97,6 +100,8 @@ void TFMain::FormCreate()
         restorePaneSizes();
         app::Themes::apply(app::Ini_ReadString(QStringLiteral("Skin"), QStringLiteral("SkinName"),
                                                app::Themes::kDefaultTheme));
+        if (firstStart)
+            openShowingAllPanes();
         Time_ConnectClose = app::Ini_ReadInteger(QStringLiteral("Set"), QStringLiteral("TimeClose"), 5);
         const QDate today = app::Clock::now().date();
         cxDateS->setDate(today);
@@ -104,6 +109,18 @@ void TFMain::FormCreate()
         app::loadToolkitTranslation();
         TimerConnect->start();
     });
+}
+
+void TFMain::openShowingAllPanes()
+{
+    QRect frame(pos(), QSize(qMax(width(), widthShowingAllPanes()), height()));
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        frame.setWidth(qMin(frame.width(), available.width()));
+        frame.moveLeft(qBound(available.left(), frame.left(), available.right() + 1 - frame.width()));
+    }
+    resize(frame.size());
+    move(frame.topLeft());
 }
 
 void TFMain::closeEvent(QCloseEvent *event)

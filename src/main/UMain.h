@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "main/ResizeAwareSplitter.h"
+
 class QAction;
 class QCheckBox;
 class QDateEdit;
@@ -13,6 +15,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QStatusBar;
 class QTableView;
@@ -48,8 +51,9 @@ public:
     // Card region.
     QWidget *PanelKartaEmp = nullptr;
     QMenuBar *dxBarDockControl2 = nullptr;
-    QSplitter *cardSplitter = nullptr;
+    mainwindow::ResizeAwareSplitter *cardSplitter = nullptr;
     app::TabControl *cxTabControlFotos = nullptr;
+    QScrollArea *cardFieldsScroll = nullptr;
     QWidget *PanelDataEmp = nullptr;
     QPushButton *cxButSearch = nullptr;
     QPushButton *cxButOtchety = nullptr;
@@ -101,6 +105,8 @@ public:
     int photoPaneWidth() const;
     int eventPaneWidth() const;
     int cardRegionHeight() const;
+    // The card fields' column never gets narrower than its boxes and buttons need.
+    int cardMinimumWidth() const;
 
 public Q_SLOTS:
     void dxBarButConnectBDClick();
@@ -140,6 +146,11 @@ private:
     void createStatusBar();
 
     void restorePaneSizes();
+    void fitCardPanes();
+    // The window width at which the photo, card and event panes all have their stored widths.
+    int widthShowingAllPanes() const;
+    // Without a stored geometry the window opens wide enough for all three panes.
+    void openShowingAllPanes();
     void setEmployeeCommandsEnabled(bool enabled);
 
     app::ActivityTracker *m_activity = nullptr;
@@ -147,6 +158,7 @@ private:
     int m_photoPaneWidth = 400;
     int m_eventPaneWidth = 345;
     int m_cardRegionHeight = 214;
+    static constexpr int kSidePaneMinimum = 60;
 };
 
 extern QPointer<TFMain> FMain;

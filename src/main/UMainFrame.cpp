@@ -5,6 +5,8 @@
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/WaitText.h"
+#include "main/CardPanes.h"
+#include "main/ResizeAwareSplitter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -86,21 +89,22 @@ QWidget *TFMain::createCardRegion()
     dxBarDockControl2->setNativeMenuBar(false);
     layout->setMenuBar(dxBarDockControl2);
 
-    cardSplitter = named(new QSplitter(Qt::Horizontal, PanelKartaEmp), "cardSplitter");
+    cardSplitter = named(new mainwindow::ResizeAwareSplitter(Qt::Horizontal, PanelKartaEmp), "cardSplitter");
     cardSplitter->setChildrenCollapsible(false);
     cardSplitter->setHandleWidth(5);
 
     cxTabControlFotos = named(new app::TabControl({QStringLiteral("Фото"), QStringLiteral("Паспорт")}, cardSplitter),
                               "cxTabControlFotos");
-    cxTabControlFotos->setMinimumWidth(60);
+    cxTabControlFotos->setMinimumWidth(kSidePaneMinimum);
 
-    // The card fields scroll rather than push the photo and event panes narrower than stored.
-    auto *dataScroll = named(new QScrollArea(cardSplitter), "PanelDataEmpScroll");
-    dataScroll->setWidgetResizable(true);
-    dataScroll->setFrameShape(QFrame::NoFrame);
-    dataScroll->setMinimumWidth(20);
-    PanelDataEmp = named(new QWidget(dataScroll), "PanelDataEmp");
-    dataScroll->setWidget(PanelDataEmp);
+    // The card fields scroll vertically when the card region is low; their width never falls below
+    // what their boxes and buttons need (see fitCardPanes).
+    cardFieldsScroll = named(new QScrollArea(cardSplitter), "PanelDataEmpScroll");
+    cardFieldsScroll->setWidgetResizable(true);
+    cardFieldsScroll->setFrameShape(QFrame::NoFrame);
+    cardFieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PanelDataEmp = named(new QWidget(cardFieldsScroll), "PanelDataEmp");
+    cardFieldsScroll->setWidget(PanelDataEmp);
     auto *data = new QVBoxLayout(PanelDataEmp);
     data->setContentsMargins(4, 2, 4, 4);
     data->addStretch(1);
@@ -122,11 +126,11 @@ QWidget *TFMain::createCardRegion()
 
     cxTabControl_Emp = named(new app::TabControl({QStringLiteral("События сотрудника")}, cardSplitter),
                              "cxTabControl_Emp");
-    cxTabControl_Emp->setMinimumWidth(60);
+    cxTabControl_Emp->setMinimumWidth(kSidePaneMinimum);
     cxTabControl_Emp->contentLayout()->addWidget(createEventPane());
 
     cardSplitter->addWidget(cxTabControlFotos);
-    cardSplitter->addWidget(dataScroll);
+    cardSplitter->addWidget(cardFieldsScroll);
     cardSplitter->addWidget(cxTabControl_Emp);
     cardSplitter->setStretchFactor(0, 0);
     cardSplitter->setStretchFactor(1, 1);
@@ -135,6 +139,13 @@ QWidget *TFMain::createCardRegion()
     cardSplitter->handle(2)->setObjectName(QStringLiteral("Splitter2"));
     cardSplitter->handle(1)->installEventFilter(this);
     cardSplitter->handle(2)->installEventFilter(this);
+    connect(cardSplitter, &mainwindow::ResizeAwareSplitter::resized, this, &TFMain::fitCardPanes);
+    // A pane width the operator drags to is the one kept from then on.
+    connect(cardSplitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = cardSplitter->sizes();
+        m_photoPaneWidth = sizes.value(0);
+        m_eventPaneWidth = sizes.value(2);
+    });
     layout->addWidget(cardSplitter, 1);
     return PanelKartaEmp;
 }
@@ -305,12 +316,31 @@ void TFMain::createStatusBar()
     app::StatusText::setLabel(statusTextPanel);
 }
 
+int TFMain::cardMinimumWidth() const
+{
+    return PanelDataEmp->minimumSizeHint().width()
+           + cardFieldsScroll->verticalScrollBar()->sizeHint().width();
+}
+
+void TFMain::fitCardPanes()
+{
+    const int available = cardSplitter->width() - 2 * cardSplitter->handleWidth();
+    const mainwindow::PaneWidths panes =
+        mainwindow::fitPanes(available, m_photoPaneWidth, m_eventPaneWidth, cardMinimumWidth(), kSidePaneMinimum);
+    cardFieldsScroll->setMinimumWidth(cardMinimumWidth());
+    cardSplitter->setSizes({panes.photo, panes.card, panes.events});
+}
+
+int TFMain::widthShowingAllPanes() const
+{
+    const int margins = width() - cardSplitter->width();
+    return m_photoPaneWidth + cardMinimumWidth() + m_eventPaneWidth + 2 * cardSplitter->handleWidth()
+           + qMax(0, margins);
+}
+
 void TFMain::restorePaneSizes()
 {
-    const int handles = 2 * cardSplitter->handleWidth();
-    const int cardWidth = qMax(cardSplitter->width(), width());
-    const int middle = qMax(100, cardWidth - handles - m_photoPaneWidth - m_eventPaneWidth);
-    cardSplitter->setSizes({m_photoPaneWidth, middle, m_eventPaneWidth});
+    fitCardPanes();
     const int total = qMax(mainSplitter->height(), height() - dxStatusBar1->sizeHint().height());
     mainSplitter->setSizes({m_cardRegionHeight, qMax(50, total - m_cardRegionHeight - mainSplitter->handleWidth())});
 }
