@@ -72,13 +72,15 @@ void CardPicture::setBytes(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
+    // Asked before reading: afterwards the reader no longer knows.
+    const QByteArray format = reader.format();
     QImage image = reader.read();
     if (image.isNull()) {
         clear();
         return;
     }
     m_bytes = bytes;
-    m_format = reader.format();
+    m_format = format;
     m_image = std::move(image);
     m_scaled = QPixmap();
     updateActions();

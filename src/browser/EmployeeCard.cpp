@@ -111,6 +111,8 @@ EmployeeCard::~EmployeeCard()
 QWidget *EmployeeCard::createPanel()
 {
     auto *panel = named(new QWidget, "PanelDataEmpFields");
+    // Rows keep their height in a taller pane; the room left over stays below them.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
@@ -182,6 +184,11 @@ QWidget *EmployeeCard::createPanel()
     grid->addWidget(cxLabIsLocked, row++, 0, 1, 2);
     addRow(QStringLiteral("Доступ"), cxExtLookBoxAcsAccess);
     return panel;
+}
+
+void EmployeeCard::setLockButton(QPushButton *button)
+{
+    m_lockButton = button;
 }
 
 void EmployeeCard::ButEmpIsLockedCaption(bool aLocked)

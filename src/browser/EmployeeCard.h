@@ -39,7 +39,7 @@ public:
     QWidget *dataPanel() const { return m_panel; }
 
     // The button whose caption follows the lock state; the card does not own it.
-    void setLockButton(QPushButton *button) { m_lockButton = button; }
+    void setLockButton(QPushButton *button);
     void ButEmpIsLockedCaption(bool aLocked);
 
     // Shows the employee of `record`. Returns false and does nothing when it is the employee

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -98,7 +99,12 @@ void LookupBox::pick(const QModelIndex &index)
 bool LookupBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_popup) {
-        if (event->type() == QEvent::Hide) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A click on the box itself only closes the drop-down; replayed, it would open it again.
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const bool onBox = rect().contains(mapFromGlobal(mouse->globalPosition().toPoint()));
+            m_popup->setAttribute(Qt::WA_NoMouseReplay, onBox);
+        } else if (event->type() == QEvent::Hide) {
             Q_EMIT closedUp();
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
