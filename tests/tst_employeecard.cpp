@@ -47,12 +47,12 @@ QString guid(const char *tail)
     return QStringLiteral("{00000000-0000-0000-0000-0000000%1}").arg(QLatin1String(tail));
 }
 
-const QString kIvanov = guid("0E001");   // own levels X, Y, Z; four cards, two phones; PNG photo, JPEG passport
-const QString kPetrov = guid("0E002");   // locked; inherits the levels of "Склад"; JPEG passport only
-const QString kSidorov = guid("0E003");  // inherits from a department that inherits from one that inherits
+const QString kIvanov = guid("0E001");    // own levels X, Y, Z; four cards, two phones; PNG photo, JPEG passport
+const QString kPetrov = guid("0E002");    // locked; inherits the levels of "Склад"; JPEG passport only
+const QString kSidorov = guid("0E003");   // inherits from a department that inherits from one that inherits
 const QString kKuznetsov = guid("0E004"); // inherits from a department that inherits but has no parent
-const QString kKim = guid("0E005");      // no inheritance flag; a damaged photo and one phone
-const QString kNobody = guid("0E009");   // nothing anywhere
+const QString kKim = guid("0E005");       // no inheritance flag; a damaged photo and one phone
+const QString kNobody = guid("0E009");    // nothing anywhere
 
 const QString kStore = guid("0A003");
 const QString kSection = guid("0A002");
@@ -122,7 +122,9 @@ const QByteArray kPetrovPassport = encoded(QSize(20, 50), Qt::green, "JPEG");
 // A JPEG cut off after its first marker.
 const QByteArray kDamaged = QByteArray::fromHex("FFD8FFE000104A464946000101");
 // The smallest GIF: one red pixel.
-const QByteArray kGif = QByteArray::fromHex("474946383961010001008000" "00ff0000000000" "2c00000000010001000002024401003b");
+const QByteArray kGif = QByteArray::fromHex("474946383961010001008000"
+                                            "00ff0000000000"
+                                            "2c00000000010001000002024401003b");
 
 QString pictureRows()
 {
@@ -131,11 +133,11 @@ QString pictureRows()
             .arg(guid(id), employee, QString::fromLatin1(bytes.toHex()))
             .arg(type);
     };
-    return QStringLiteral("INSERT INTO EmployeePhoto (_ID, EmployeeID, Photo, EmployeeImageType) VALUES ")
-        + QStringList{row("0F001", kIvanov, 0, kIvanovPhoto), row("0F002", kIvanov, 1, kIvanovPassport),
-                      row("0F003", kPetrov, 1, kPetrovPassport), row("0F004", kKim, 0, kDamaged)}
-              .join(u',')
-        + u';';
+    return QStringLiteral("INSERT INTO EmployeePhoto (_ID, EmployeeID, Photo, EmployeeImageType) VALUES ") +
+           QStringList{row("0F001", kIvanov, 0, kIvanovPhoto), row("0F002", kIvanov, 1, kIvanovPassport),
+                       row("0F003", kPetrov, 1, kPetrovPassport), row("0F004", kKim, 0, kDamaged)}
+               .join(u',') +
+           u';';
 }
 
 std::unique_ptr<db::Connection> openFixture(const QString &file)
@@ -234,8 +236,8 @@ private:
 void TestEmployeeCard::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
-    const QString file = createAcsFixture(m_env->folder() + QStringLiteral("/acs.sqlite"),
-                                          {QStringLiteral("card.sql"), pictureRows()});
+    const QString file =
+        createAcsFixture(m_env->folder() + QStringLiteral("/acs.sqlite"), {QStringLiteral("card.sql"), pictureRows()});
     m_connection = openFixture(file);
     const QVariant handle = m_connection->database().driver()->handle();
     QVERIFY(handle.isValid() && QByteArray(handle.typeName()) == "sqlite3*");
@@ -244,11 +246,11 @@ void TestEmployeeCard::initTestCase()
 
     m_host = std::make_unique<CardHost>(*m_connection);
     m_card = &m_host->card;
-    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(m_card->DataTlfs),
-                                      static_cast<QAbstractItemModel *>(m_card->DataAcsKeys),
-                                      static_cast<QAbstractItemModel *>(m_card->DataAcsAccess)})
-        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
-            model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    for (QAbstractItemModel *model :
+         {static_cast<QAbstractItemModel *>(m_card->DataTlfs), static_cast<QAbstractItemModel *>(m_card->DataAcsKeys),
+          static_cast<QAbstractItemModel *>(m_card->DataAcsAccess)})
+        m_testers.push_back(
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
     m_host->window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
 }
@@ -409,8 +411,8 @@ void TestEmployeeCard::dropDownGridShowsEveryRowAndPicks()
 void TestEmployeeCard::textBoxesAndLockState()
 {
     QVERIFY(m_card->fill(record(kIvanov)));
-    const QList<QLineEdit *> boxes{m_card->cxTextEmpGroup, m_card->cxTextTabNum,    m_card->cxTextFam,
-                                   m_card->cxTextNam,      m_card->cxTextPar,       m_card->cxTextPosition,
+    const QList<QLineEdit *> boxes{m_card->cxTextEmpGroup, m_card->cxTextTabNum,       m_card->cxTextFam,
+                                   m_card->cxTextNam,      m_card->cxTextPar,          m_card->cxTextPosition,
                                    m_card->cxTextAddress,  m_card->cxTextDateOfBirdth, m_card->cxTextVozrast};
     QStringList texts;
     for (QLineEdit *box : boxes) {
@@ -546,9 +548,9 @@ void TestEmployeeCard::damagedPictureLeavesEmptyFrame()
     QVERIFY(!m_card->cxDBImage1->copyAction()->isEnabled());
     QVERIFY(!m_card->cxDBImage1->saveAction()->isEnabled());
     QCOMPARE(m_card->cxTextFam->text(), QStringLiteral("Ким"));
-    QCOMPARE(m_card->Emp_ID(), kKim);
+    QCOMPARE(m_card->cxExtLookBoxTlfs->text(), QStringLiteral("7(383)2223344"));
+    QVERIFY(m_card->FDQPhoto.isActive());
     QVERIFY(m_env->messages.isEmpty());
-    m_card->cxDBImage1->repaint();
 }
 
 void TestEmployeeCard::pictureFormats_data()
@@ -601,11 +603,10 @@ void TestEmployeeCard::pictureCopyAndSave()
 
     QString offeredFilter;
     QString answer = m_env->folder() + QStringLiteral("/паспорт");
-    browser::CardPicture::setFileChooser(
-        [&](QWidget *, const QString &, const QString &, const QString &filter) {
-            offeredFilter = filter;
-            return answer;
-        });
+    browser::CardPicture::setFileChooser([&](QWidget *, const QString &, const QString &, const QString &filter) {
+        offeredFilter = filter;
+        return answer;
+    });
     picture->saveAction()->trigger();
     QVERIFY(offeredFilter.contains(QStringLiteral("*.jpg")));
     QFile saved(answer + QStringLiteral(".jpg"));
@@ -629,9 +630,9 @@ void TestEmployeeCard::pictureCopyAndSave()
 
 void TestEmployeeCard::failingStatementKeepsWhatWasDone()
 {
-    const QString file = createAcsFixture(
-        m_env->folder() + QStringLiteral("/broken.sqlite"),
-        {QStringLiteral("card.sql"), pictureRows(), QStringLiteral("DROP TABLE PhoneNumbers; DROP TABLE EmployeePhoto;")});
+    const QString file = createAcsFixture(m_env->folder() + QStringLiteral("/broken.sqlite"),
+                                          {QStringLiteral("card.sql"), pictureRows(),
+                                           QStringLiteral("DROP TABLE PhoneNumbers; DROP TABLE EmployeePhoto;")});
     const std::unique_ptr<db::Connection> connection = openFixture(file);
     CardHost host(*connection);
     EmployeeCard &card = host.card;

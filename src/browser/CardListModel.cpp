@@ -32,8 +32,7 @@ QDateTime toDateTime(const QVariant &value)
 CardListModel::CardListModel(const QList<CardListColumn> &columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_columns(columns)
-{
-}
+{}
 
 void CardListModel::load(db::Query &query)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QImage>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 

@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTabBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace browser {
@@ -72,21 +72,21 @@ EmployeeCard::EmployeeCard(db::Connection &connection, app::TabControl *photoTab
                                         {QStringLiteral("Description"), kCaptionDescription}},
                                        this),
                      "DataTlfs");
-    DataAcsKeys = named(
-        new CardListModel({{QStringLiteral("CardName"), kCaptionCardType},
-                           {QStringLiteral("KeysType"), QStringLiteral("Статус")},
-                           {QStringLiteral("Cardperiod"), QStringLiteral("Период действия")},
-                           {QStringLiteral("KeyNumber"), QStringLiteral("Код DEC"), CardListColumn::Integer},
-                           {QStringLiteral("AssignmentModificationDateTime"), QStringLiteral("Время изменения"),
-                            CardListColumn::DateTime}},
-                          this),
-        "DataAcsKeys");
-    DataAcsAccess = named(new CardListModel({{QStringLiteral("NAME"), QStringLiteral("Имя")},
-                                             {QStringLiteral("ENDDATE"), QStringLiteral("Срок действия"),
-                                              CardListColumn::DateTime},
-                                             {QStringLiteral("DESCRIPTION"), kCaptionDescription}},
-                                            this),
-                          "DataAcsAccess");
+    DataAcsKeys =
+        named(new CardListModel({{QStringLiteral("CardName"), kCaptionCardType},
+                                 {QStringLiteral("KeysType"), QStringLiteral("Статус")},
+                                 {QStringLiteral("Cardperiod"), QStringLiteral("Период действия")},
+                                 {QStringLiteral("KeyNumber"), QStringLiteral("Код DEC"), CardListColumn::Integer},
+                                 {QStringLiteral("AssignmentModificationDateTime"), QStringLiteral("Время изменения"),
+                                  CardListColumn::DateTime}},
+                                this),
+              "DataAcsKeys");
+    DataAcsAccess =
+        named(new CardListModel({{QStringLiteral("NAME"), QStringLiteral("Имя")},
+                                 {QStringLiteral("ENDDATE"), QStringLiteral("Срок действия"), CardListColumn::DateTime},
+                                 {QStringLiteral("DESCRIPTION"), kCaptionDescription}},
+                                this),
+              "DataAcsAccess");
 
     m_panel = createPanel();
 
@@ -227,8 +227,8 @@ void EmployeeCard::closeQueries()
 
 void EmployeeCard::clearTextBoxes()
 {
-    for (QLineEdit *box : {cxTextEmpGroup, cxTextTabNum, cxTextFam, cxTextNam, cxTextPar, cxTextPosition,
-                           cxTextAddress, cxTextDateOfBirdth, cxTextVozrast})
+    for (QLineEdit *box : {cxTextEmpGroup, cxTextTabNum, cxTextFam, cxTextNam, cxTextPar, cxTextPosition, cxTextAddress,
+                           cxTextDateOfBirdth, cxTextVozrast})
         box->clear();
 }
 

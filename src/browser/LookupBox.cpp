@@ -108,8 +108,8 @@ bool LookupBox::eventFilter(QObject *watched, QEvent *event)
             Q_EMIT closedUp();
         } else if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_F4
-                || ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && (key->modifiers() & Qt::AltModifier))) {
+            if (key->key() == Qt::Key_F4 ||
+                ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && (key->modifiers() & Qt::AltModifier))) {
                 hidePopup();
                 return true;
             }
