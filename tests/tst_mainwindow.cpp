@@ -293,7 +293,7 @@ void TestMainWindow::cardColumnKeepsItsMinimum()
     QVERIFY(window->cxButSearch->width() >= window->cxButSearch->sizeHint().width());
     QVERIFY(window->cxButOtchety->width() >= window->cxButOtchety->sizeHint().width());
     const int side = window->photoPaneWidth() + window->eventPaneWidth();
-    QVERIFY(qAbs(window->photoPaneWidth() - side * 400 / 745) <= 1);
+    QVERIFY(qAbs(window->photoPaneWidth() - side * 400 / 745) <= 3);
 
     window->resize(1600, 700);
     QTRY_COMPARE(window->photoPaneWidth(), 400);

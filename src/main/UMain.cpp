@@ -12,6 +12,7 @@
 #include "app/Themes.h"
 #include "app/Translations.h"
 #include "app/WaitText.h"
+#include "browser/EmployeeCard.h"
 #include "db/Connection.h"
 #include "db/UConnectBD.h"
 #include "db/USetting.h"
@@ -202,9 +203,14 @@ void TFMain::dxBarButConnectCloseClick()
     FDConnectionKovantis->close();
 }
 
+const QString &TFMain::Emp_ID() const
+{
+    return card->Emp_ID();
+}
+
 void TFMain::Sbros()
 {
-    Emp_ID.clear();
+    card->reset();
     setEmployeeCommandsEnabled(false);
 }
 

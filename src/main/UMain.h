@@ -28,6 +28,9 @@ class ActivityTracker;
 class StatusLamp;
 class TabControl;
 } // namespace app
+namespace browser {
+class EmployeeCard;
+}
 namespace db {
 class Connection;
 }
@@ -44,9 +47,11 @@ public:
     // Program-wide values kept with the main window.
     QDateTime Start;
     int Time_ConnectClose = 5;
-    QString Emp_ID;
+    // The employee on the card; empty while the card is empty.
+    const QString &Emp_ID() const;
 
     db::Connection *FDConnectionKovantis = nullptr;
+    browser::EmployeeCard *card = nullptr;
 
     // Card region.
     QWidget *PanelKartaEmp = nullptr;

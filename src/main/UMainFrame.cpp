@@ -5,6 +5,7 @@
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/WaitText.h"
+#include "browser/EmployeeCard.h"
 #include "main/CardPanes.h"
 #include "main/ResizeAwareSplitter.h"
 
@@ -107,6 +108,9 @@ QWidget *TFMain::createCardRegion()
     cardFieldsScroll->setWidget(PanelDataEmp);
     auto *data = new QVBoxLayout(PanelDataEmp);
     data->setContentsMargins(4, 2, 4, 4);
+    card = new browser::EmployeeCard(*FDConnectionKovantis, cxTabControlFotos, this);
+    card->setObjectName(QStringLiteral("EmployeeCard"));
+    data->addWidget(card->dataPanel());
     data->addStretch(1);
     auto *buttons = new QHBoxLayout;
     cxButSearch = named(new QPushButton(QStringLiteral("Поиск ..."), PanelDataEmp), "cxButSearch");
@@ -118,6 +122,7 @@ QWidget *TFMain::createCardRegion()
     cxButOtchety->setMenu(cxButOtchetyMenu);
     cxButEmpIsLocked = named(new QPushButton(QStringLiteral("Заблокировать"), PanelDataEmp), "cxButEmpIsLocked");
     cxButEmpIsLocked->hide();
+    card->setLockButton(cxButEmpIsLocked);
     buttons->addWidget(cxButSearch);
     buttons->addWidget(cxButOtchety);
     buttons->addWidget(cxButEmpIsLocked);
