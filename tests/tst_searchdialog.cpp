@@ -235,8 +235,7 @@ void TestSearchDialog::boxesStayInsideTheirGroups()
         for (const QWidget *child : children) {
             QVERIFY2(group->rect().contains(child->geometry()), qPrintable(child->objectName()));
             if (const auto *label = qobject_cast<const QLabel *>(child))
-                QVERIFY2(label->width() >= label->sizeHint().width() || label->buddy()->y() > label->y(),
-                         qPrintable(label->text()));
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         }
     }
     QVERIFY(m_dialog->rect().contains(m_dialog->cxButFiltr1->mapTo(m_dialog, QPoint(135, 34))));

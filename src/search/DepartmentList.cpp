@@ -82,6 +82,11 @@ Qt::ItemFlags DepartmentList::flags(const QModelIndex &index) const
     return flags;
 }
 
+QVariant DepartmentList::headerData(int, Qt::Orientation, int) const
+{
+    return {};
+}
+
 DepartmentFilter::DepartmentFilter(QObject *parent)
     : QSortFilterProxyModel(parent)
     , m_pattern(likePattern(QString()))

@@ -77,7 +77,11 @@ TFSearch::TFSearch(search::SearchTarget &target, QWidget *parent)
     setObjectName(QStringLiteral("FSearch"));
     setWindowTitle(QStringLiteral("Параметры поиска"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // Tahoma, or a face of similar width where it is missing.
+    QFont font(QStringLiteral("Tahoma"), 8);
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans")});
+    setFont(font);
     setFixedSize(kClientWidth, kClientHeight);
 
     cxBoxParamsSearch = named(new QWidget(this), "cxBoxParamsSearch");
@@ -129,17 +133,18 @@ void TFSearch::buildNamesGroup()
     cxCheckIsRemoved->setGeometry(470, 73, 160, kBoxHeight);
     cxCheckIsRemoved->setToolTip(QStringLiteral("Поиск в удаленных записях"));
 
-    const auto above = [g](const QString &text, QWidget *buddy, int top) {
+    // A caption may reach over its box's neighbour (the chooser's button) up to the next caption.
+    const auto above = [g](const QString &text, QWidget *buddy, int top, int nextLeft) {
         auto *label = new QLabel(text, g);
         label->setBuddy(buddy);
-        label->setGeometry(buddy->x(), top, buddy->width(), kLabelHeight);
+        label->setGeometry(buddy->x(), top, nextLeft - 4 - buddy->x(), kLabelHeight);
     };
-    above(QStringLiteral("Подразделенмие"), cxTextPodr, 13);
-    above(QStringLiteral("Фамилия"), cxLookBoxFAM, 13);
-    above(QStringLiteral("Имя"), cxTextNam, 13);
-    above(QStringLiteral("Отчество"), cxTextPar, 13);
-    above(QStringLiteral("Должность"), cxLookBoxDolgnost, 56);
-    above(QStringLiteral("Таб. номер"), cxTextTabNumber, 56);
+    above(QStringLiteral("Подразделенмие"), cxTextPodr, 13, cxLookBoxFAM->x());
+    above(QStringLiteral("Фамилия"), cxLookBoxFAM, 13, cxTextNam->x());
+    above(QStringLiteral("Имя"), cxTextNam, 13, cxTextPar->x());
+    above(QStringLiteral("Отчество"), cxTextPar, 13, kClientWidth);
+    above(QStringLiteral("Должность"), cxLookBoxDolgnost, 56, cxTextTabNumber->x());
+    above(QStringLiteral("Таб. номер"), cxTextTabNumber, 56, cxCheckMaska->x());
 
     connect(cxPopupPodrazd, &QToolButton::clicked, this, &TFSearch::cxPopupPodrazdClick);
     connect(cxLookBoxFAM, &search::PopupComboBox::popupAboutToShow, this, &TFSearch::cxLookBoxFAMPropertiesInitPopup);
