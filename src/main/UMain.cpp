@@ -16,6 +16,7 @@
 #include "db/Connection.h"
 #include "db/UConnectBD.h"
 #include "db/USetting.h"
+#include "search/USearch.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -208,12 +209,6 @@ const QString &TFMain::Emp_ID() const
     return card->Emp_ID();
 }
 
-void TFMain::Sbros()
-{
-    card->reset();
-    setEmployeeCommandsEnabled(false);
-}
-
 void TFMain::setEmployeeCommandsEnabled(bool enabled)
 {
     dxBarSubExport->setEnabled(enabled);
@@ -227,6 +222,9 @@ void TFMain::setEmployeeCommandsEnabled(bool enabled)
 
 void TFMain::TimerOnIdleTimer()
 {
+    // A search lets timers run while it loads; it must not be reset under its feet.
+    if (FSearch && FSearch->isSearching())
+        return;
     const qint64 idleMinutes = qMax<qint64>(0, Start.msecsTo(app::Clock::now()) / 60000);
     if (idleMinutes < Time_ConnectClose)
         return;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "main/ResizeAwareSplitter.h"
+#include "search/SearchTarget.h"
 
 class QAction;
 class QCheckBox;
@@ -30,14 +31,15 @@ class TabControl;
 } // namespace app
 namespace browser {
 class EmployeeCard;
-}
+class PersonsGrid;
+} // namespace browser
 namespace db {
 class Connection;
 }
 
 // The main window: the card region with the menu, the event pane and the photo, the result
 // table under its toolbar, and the status bar. It owns the one database connection.
-class TFMain : public QMainWindow
+class TFMain : public QMainWindow, public search::SearchTarget
 {
     Q_OBJECT
 public:
@@ -75,7 +77,8 @@ public:
     QSplitter *mainSplitter = nullptr;
     QWidget *PanelEvents = nullptr;
     QWidget *dxBarManager1Bar1 = nullptr;
-    QTableView *cxGrid1 = nullptr;
+    QWidget *cxGrid1 = nullptr;
+    browser::PersonsGrid *cxGrid1TabPersons = nullptr;
 
     // Main menu.
     QMenu *dxBarSubItem1 = nullptr;
@@ -119,8 +122,24 @@ public Q_SLOTS:
     void dxBarButton2Click();
     void dxBarButton4Click();
     void dxBarButConnectCloseClick();
-    void Sbros();
+    void cxButSearchClick();
+    void cxButTabSearchPropertiesChange(const QString &text);
+    void cxGrid1TabPersonsCanFocusRecord(int row);
 
+public:
+    // What a search fills (search::SearchTarget).
+    db::Connection &connection() override;
+    void Sbros() override;
+    void setEventColumnsShown(bool shown) override;
+    void setEventDates(const QDate &from, const QDate &to) override;
+    void loadRecords(db::Query &answer) override;
+    int recordCount() const override;
+    int displayedRowCount() const override;
+    void focusRow(int row) override;
+    // Fills the card from a displayed row of the result table.
+    void OpenTabRecord(int aRecordIndex) override;
+
+public Q_SLOTS:
     void Splitter1Moved();
     void Splitter2Moved();
     void Splitter3Moved();

@@ -6,6 +6,7 @@
 #include "app/TabControl.h"
 #include "app/WaitText.h"
 #include "browser/EmployeeCard.h"
+#include "browser/PersonsGrid.h"
 #include "main/CardPanes.h"
 #include "main/ResizeAwareSplitter.h"
 
@@ -115,6 +116,7 @@ QWidget *TFMain::createCardRegion()
     auto *buttons = new QHBoxLayout;
     cxButSearch = named(new QPushButton(QStringLiteral("Поиск ..."), PanelDataEmp), "cxButSearch");
     cxButSearch->setToolTip(QStringLiteral("Поиск по заданным параметрам"));
+    connect(cxButSearch, &QPushButton::clicked, this, &TFMain::cxButSearchClick);
     cxButOtchety = named(new QPushButton(QStringLiteral("Отчет по сотруднику"), PanelDataEmp), "cxButOtchety");
     cxButOtchetyMenu = named(new QMenu(cxButOtchety), "cxButOtchetyMenu");
     cxButOtchetyMenu->addAction(QStringLiteral("Отчет 1 (подробно)"))->setData(2);
@@ -212,8 +214,13 @@ QWidget *TFMain::createLowerRegion()
     new app::FlowLayout(dxBarManager1Bar1, 2);
     dockLayout->addWidget(dxBarManager1Bar1);
     layout->addWidget(dock);
-    cxGrid1 = readOnlyGrid(PanelEvents, "cxGrid1");
+    cxGrid1 = named(new QWidget(PanelEvents), "cxGrid1");
+    auto *gridLayout = new QVBoxLayout(cxGrid1);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1TabPersons = new browser::PersonsGrid(cxGrid1);
+    gridLayout->addWidget(cxGrid1TabPersons);
     layout->addWidget(cxGrid1, 1);
+    connect(cxGrid1TabPersons, &browser::PersonsGrid::aboutToFocusRow, this, &TFMain::cxGrid1TabPersonsCanFocusRecord);
     return PanelEvents;
 }
 
@@ -295,8 +302,10 @@ void TFMain::createToolbar()
     cxButTabSearch->setPlaceholderText(kQuickFilterHint);
     cxButTabSearch->setToolTip(kQuickFilterHint);
     cxButTabSearch->setClearButtonEnabled(true);
+    cxButTabSearch->setAccessibleName(kQuickFilterHint);
     cxButTabSearch->setFixedWidth(qMax(136, cxButTabSearch->fontMetrics().horizontalAdvance(kQuickFilterHint) + 40));
     line->addWidget(cxButTabSearch);
+    connect(cxButTabSearch, &QLineEdit::textChanged, this, &TFMain::cxButTabSearchPropertiesChange);
 
     dxBarButEmpEventInOut = namedAction(this, "dxBarButEmpEventInOut", QStringLiteral("[ С кем зашел / вышел ]"),
                                         QStringLiteral("С кем зашел / вышел"));

@@ -1,0 +1,138 @@
+// The main window's side of the search and the browser: the result table, the card fill and the
+// reset, as the search dialog and the table's focus hook use them.
+#include "main/UMain.h"
+
+#include "app/Clock.h"
+#include "browser/CardRecord.h"
+#include "browser/EmployeeCard.h"
+#include "browser/PersonsGrid.h"
+#include "db/Connection.h"
+#include "search/USearch.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+
+// A load that lasts longer than this shows its progress and lets the window paint.
+constexpr qint64 kBlinkMs = 200;
+constexpr qint64 kPaintIntervalMs = 100;
+
+} // namespace
+
+using browser::PersonsColumn;
+
+void TFMain::cxButSearchClick()
+{
+    if (!FSearch)
+        FSearch = new TFSearch(*this, this);
+    FSearch->show();
+    FSearch->raise();
+    FSearch->activateWindow();
+}
+
+void TFMain::cxButTabSearchPropertiesChange(const QString &text)
+{
+    cxGrid1TabPersons->setQuickFilter(text);
+}
+
+void TFMain::cxGrid1TabPersonsCanFocusRecord(int row)
+{
+    OpenTabRecord(row);
+}
+
+db::Connection &TFMain::connection()
+{
+    return *FDConnectionKovantis;
+}
+
+void TFMain::Sbros()
+{
+    card->reset();
+    setEmployeeCommandsEnabled(false);
+    cxButTabSearch->clear();
+    cxGrid1TabPersons->clearRecords();
+}
+
+void TFMain::setEventColumnsShown(bool shown)
+{
+    cxGrid1TabPersons->setEventColumnsShown(shown);
+}
+
+void TFMain::setEventDates(const QDate &from, const QDate &to)
+{
+    cxDateS->setDate(from);
+    cxDatePo->setDate(to);
+}
+
+void TFMain::loadRecords(db::Query &answer)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 lastPaint = 0;
+    const auto progress = [&](int rows) {
+        if (elapsed.elapsed() < kBlinkMs || elapsed.elapsed() - lastPaint < kPaintIntervalMs)
+            return;
+        lastPaint = elapsed.elapsed();
+        if (!statusProgressPanel->isVisible()) {
+            statusProgressPanel->setRange(0, 0); // the answer's size is unknown until its end
+            statusProgressPanel->show();
+        }
+        statusProgressPanel->setFormat(QString::number(rows));
+        statusProgressPanel->setToolTip(QString::number(rows));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    struct HideProgress
+    {
+        QProgressBar *panel;
+        ~HideProgress() { panel->hide(); }
+    } hideProgress{statusProgressPanel};
+    cxGrid1TabPersons->loadRecords(answer, progress);
+}
+
+int TFMain::recordCount() const
+{
+    return cxGrid1TabPersons->recordCount();
+}
+
+int TFMain::displayedRowCount() const
+{
+    return cxGrid1TabPersons->displayedRowCount();
+}
+
+void TFMain::focusRow(int row)
+{
+    cxGrid1TabPersons->focusRow(row);
+}
+
+void TFMain::OpenTabRecord(int aRecordIndex)
+{
+    setEmployeeCommandsEnabled(recordCount() > 0);
+    if (aRecordIndex < 0 || aRecordIndex >= displayedRowCount())
+        return;
+    const browser::PersonsGrid &grid = *cxGrid1TabPersons;
+    const int record = grid.recordOfRow(aRecordIndex);
+    const auto text = [&](PersonsColumn column) { return grid.cellValue(record, column).toString(); };
+    const auto value = [&](PersonsColumn column) { return grid.cellValue(record, column); };
+
+    browser::CardRecord cells;
+    cells.id = text(PersonsColumn::Id);
+    cells.empGroup = text(PersonsColumn::EmpGroup);
+    cells.tabNumber = text(PersonsColumn::TabNumber);
+    cells.lastName = text(PersonsColumn::LastName);
+    cells.firstName = text(PersonsColumn::FirstName);
+    cells.secondName = text(PersonsColumn::SecondName);
+    cells.position = text(PersonsColumn::EmpPosition);
+    cells.address = text(PersonsColumn::Address);
+    cells.dateOfBirth = text(PersonsColumn::DateOfBirth);
+    cells.vozrast = value(PersonsColumn::Vozrast);
+    cells.isLocked = value(PersonsColumn::IsLocked).toBool();
+    cells.accLevInherit = value(PersonsColumn::AccLevInherit);
+    cells.groupAccLevInherit = value(PersonsColumn::GroupAccLevInherit);
+    cells.empGroupId = text(PersonsColumn::EmpGroupID);
+    cells.parentId = value(PersonsColumn::ParentID);
+    card->fill(cells);
+}
