@@ -185,8 +185,16 @@ void TestSearchDialog::defaults()
                                static_cast<QWidget *>(m_dialog->cxDatePo), static_cast<QWidget *>(m_dialog->cxTimePO)})
         QVERIFY(!box->isEnabled());
     QCOMPARE(m_dialog->cxButFiltr1->text(), QStringLiteral("Поиск"));
-    QCOMPARE(m_dialog->cxButFiltr1->size(), QSize(136, 35));
-    QCOMPARE(m_dialog->cxButClear->size(), QSize(38, 35));
+    // Designed for Tahoma at 8 points; a wider font stretches the widths so that no text is cut off.
+    QCOMPARE(m_dialog->cxButFiltr1->height(), 35);
+    QVERIFY(m_dialog->cxButFiltr1->width() >= 136);
+    QCOMPARE(m_dialog->cxButClear->height(), 35);
+    const auto texts = m_dialog->findChildren<QWidget *>();
+    for (const QWidget *w : texts) {
+        if (qobject_cast<const QLabel *>(w) || qobject_cast<const QCheckBox *>(w)
+            || qobject_cast<const QDateTimeEdit *>(w))
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName() + w->property("text").toString()));
+    }
     QCOMPARE(m_dialog->cxButClear->toolTip(), QStringLiteral("Очистить поля от записей"));
     QVERIFY(m_dialog->cxCheckMaska->toolTip().startsWith(QStringLiteral("Поиск по частичному совпадению")));
     QCOMPARE(m_dialog->cxCheckIsRemoved->toolTip(), QStringLiteral("Поиск в удаленных записях"));

@@ -68,6 +68,28 @@ QTimeEdit *timeBox(const char *name, const QTime &time, const QString &accessibl
     return box;
 }
 
+// The dialog's geometry is designed for Tahoma at 8 points. Where the font is wider, every position
+// and width is stretched by the one factor that lets each caption, check box and date or time box
+// show its whole text, so nothing is cut off and nothing overlaps.
+double stretchToFit(QWidget *panel)
+{
+    double factor = 1.0;
+    const auto widgets = panel->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        const bool sizedByText = qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w)
+                                 || qobject_cast<QDateTimeEdit *>(w) || qobject_cast<QSpinBox *>(w);
+        if (sizedByText && w->width() > 0)
+            factor = qMax(factor, double(w->sizeHint().width()) / w->width());
+    }
+    if (factor > 1.0) {
+        for (QWidget *w : widgets) {
+            const QRect g = w->geometry();
+            w->setGeometry(qRound(g.x() * factor), g.y(), qRound(g.width() * factor), g.height());
+        }
+    }
+    return factor;
+}
+
 } // namespace
 
 TFSearch::TFSearch(search::SearchTarget &target, QWidget *parent)
@@ -82,7 +104,6 @@ TFSearch::TFSearch(search::SearchTarget &target, QWidget *parent)
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Arial"), QStringLiteral("Nimbus Sans")});
     setFont(font);
-    setFixedSize(kClientWidth, kClientHeight);
 
     cxBoxParamsSearch = named(new QWidget(this), "cxBoxParamsSearch");
     cxBoxParamsSearch->setGeometry(0, 0, kClientWidth, kClientHeight);
@@ -90,6 +111,9 @@ TFSearch::TFSearch(search::SearchTarget &target, QWidget *parent)
     buildAgeGroup();
     buildEventsGroup();
     buildButtons();
+    const int width = qRound(kClientWidth * stretchToFit(cxBoxParamsSearch));
+    cxBoxParamsSearch->setGeometry(0, 0, width, kClientHeight);
+    setFixedSize(width, kClientHeight);
 
     PanelGridPodrazd = new search::DepartmentChooser(this);
     PanelGridPodrazd->hide();
