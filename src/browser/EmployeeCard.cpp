@@ -250,6 +250,10 @@ bool EmployeeCard::fill(const CardRecord &record)
     cxTextAddress->setText(record.address);
     cxTextDateOfBirdth->setText(record.dateOfBirth);
     cxTextVozrast->setText(wholeNumber(record.vozrast));
+    // A text longer than its box shows its beginning, as people read it.
+    for (QLineEdit *box : {cxTextEmpGroup, cxTextTabNum, cxTextFam, cxTextNam, cxTextPar, cxTextPosition, cxTextAddress,
+                           cxTextDateOfBirdth, cxTextVozrast})
+        box->setCursorPosition(0);
     showLocked(record.isLocked);
 
     openAcsKeys();
