@@ -66,7 +66,7 @@ void TestMainWindow::firstStartWithoutDataFolder()
     QCOMPARE(window->width(), qBound(800, wanted, available.width()));
     QCOMPARE(window->height(), 600);
     QVERIFY(available.contains(window->frameGeometry().topLeft()));
-    QCOMPARE(window->cardRegionHeight(), 214);
+    QCOMPARE(window->cardRegionHeight(), qMax(214, window->PanelKartaEmp->minimumSizeHint().height()));
     if (available.width() >= wanted) {
         QCOMPARE(window->photoPaneWidth(), 400);
         QCOMPARE(window->eventPaneWidth(), 345);
@@ -180,7 +180,7 @@ void TestMainWindow::restoresGeometryAndPanes()
         QCOMPARE(window->size(), QSize(800, 600));
     QCOMPARE(window->photoPaneWidth(), 150);
     QCOMPARE(window->eventPaneWidth(), 180);
-    QCOMPARE(window->cardRegionHeight(), 260);
+    QCOMPARE(window->cardRegionHeight(), qMax(260, window->PanelKartaEmp->minimumSizeHint().height()));
 }
 
 void TestMainWindow::offscreenPositionMovesOntoPrimaryScreen()

@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -99,12 +98,13 @@ QWidget *TFMain::createCardRegion()
                               "cxTabControlFotos");
     cxTabControlFotos->setMinimumWidth(kSidePaneMinimum);
 
-    // The card fields scroll vertically when the card region is low; their width never falls below
-    // what their boxes and buttons need (see fitCardPanes).
+    // The card fields never get narrower or lower than their boxes and buttons need (see fitCardPanes
+    // and restorePaneSizes); the scroll area only keeps the panel's own size.
     cardFieldsScroll = named(new QScrollArea(cardSplitter), "PanelDataEmpScroll");
     cardFieldsScroll->setWidgetResizable(true);
     cardFieldsScroll->setFrameShape(QFrame::NoFrame);
     cardFieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardFieldsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PanelDataEmp = named(new QWidget(cardFieldsScroll), "PanelDataEmp");
     cardFieldsScroll->setWidget(PanelDataEmp);
     auto *data = new QVBoxLayout(PanelDataEmp);
@@ -332,8 +332,7 @@ void TFMain::createStatusBar()
 
 int TFMain::cardMinimumWidth() const
 {
-    return PanelDataEmp->minimumSizeHint().width()
-           + cardFieldsScroll->verticalScrollBar()->sizeHint().width();
+    return PanelDataEmp->minimumSizeHint().width();
 }
 
 void TFMain::fitCardPanes()
@@ -354,6 +353,8 @@ int TFMain::widthShowingAllPanes() const
 
 void TFMain::restorePaneSizes()
 {
+    // The card region is never lower than the card's boxes and buttons need.
+    cardFieldsScroll->setMinimumHeight(PanelDataEmp->minimumSizeHint().height());
     fitCardPanes();
     const int total = qMax(mainSplitter->height(), height() - dxStatusBar1->sizeHint().height());
     mainSplitter->setSizes({m_cardRegionHeight, qMax(50, total - m_cardRegionHeight - mainSplitter->handleWidth())});
