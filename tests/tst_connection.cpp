@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "app/Settings.h"
 #include "app/StatusLamp.h"
-#include "app/UMain.h"
+#include "main/UMain.h"
 #include "db/Connection.h"
 #include "db/CredentialStore.h"
 #include "db/DbError.h"

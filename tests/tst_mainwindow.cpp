@@ -5,7 +5,7 @@
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/Themes.h"
-#include "app/UMain.h"
+#include "main/UMain.h"
 #include "app/WaitText.h"
 #include "db/Connection.h"
 #include "db/USetting.h"

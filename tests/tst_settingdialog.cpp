@@ -2,7 +2,7 @@
 // The settings dialog.
 #include "app/Settings.h"
 #include "app/Themes.h"
-#include "app/UMain.h"
+#include "main/UMain.h"
 #include "db/USetting.h"
 #include "support/TestEnvironment.h"
 
