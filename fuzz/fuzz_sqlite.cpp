@@ -142,11 +142,19 @@ bool matchesOne(const Element &e, char32_t c)
     return e.negated;
 }
 
+QList<char32_t> codePoints(const QString &text)
+{
+    QList<char32_t> points;
+    for (const uint c : text.toUcs4())
+        points.append(char32_t(c));
+    return points;
+}
+
 bool referenceLike(const QString &pattern, const QString &text, std::optional<char32_t> escape)
 {
-    const QList<Element> p = parsePattern(pattern.toUcs4(), escape);
+    const QList<Element> p = parsePattern(codePoints(pattern), escape);
     QList<char32_t> s;
-    for (const char32_t c : text.toUcs4())
+    for (const char32_t c : codePoints(text))
         s.append(fold(c));
     // can[i][j]: elements from i match characters from j
     QList<QList<bool>> can(p.size() + 1, QList<bool>(s.size() + 1, false));
@@ -181,7 +189,7 @@ void checkLike(FuzzedDataProvider &input)
         if (escape.size() != 1)
             return;
         FUZZ_ASSERT(integer(run("SELECT ?1 LIKE ?2 ESCAPE ?3", {utf8(text), utf8(pattern), utf8(escape)})) ==
-                    referenceLike(pattern, text, escape.toUcs4().first()));
+                    referenceLike(pattern, text, codePoints(escape).first()));
     }
 }
 
