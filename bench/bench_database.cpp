@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
+#include "db/SqlDialect.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,6 +138,16 @@ int main(int argc, char **argv)
         }
         return rows;
     });
+
+    // Rewriting for SQLite stays linear in the statement's length, whatever its parentheses.
+    for (const int count : {4000, 32000}) {
+        QString unclosed = QStringLiteral("SELECT ");
+        for (int i = 0; i < count; ++i)
+            unclosed += QStringLiteral("a(");
+        measure(QStringLiteral("rewrite %1 unclosed a(").arg(count), 5, [&] {
+            return qint64(db::SqlDialect::toSqlite(unclosed).size());
+        });
+    }
 
     out << "peak memory: " << QString::number(peakMemoryMiB(), 'f', 1) << " MiB" << Qt::endl;
     return 0;

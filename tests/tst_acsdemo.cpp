@@ -4,6 +4,7 @@
 #include "db/SqliteAcsFunctions.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -309,6 +311,51 @@ private Q_SLOTS:
         QCOMPARE(runGenerator(QStringList{QStringLiteral("--out"), other} + otherArguments).exitCode, 0);
         QCOMPARE(fileHash(again), fileHash(m_path));
         QVERIFY(fileHash(other) != fileHash(m_path));
+    }
+
+    void outputThatIsNoRegularFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("symbolic link to a file") << "link";
+        QTest::newRow("dangling symbolic link") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void outputThatIsNoRegularFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        const QString out = folder.filePath(QStringLiteral("out.db"));
+        const QString target = folder.filePath(QStringLiteral("target.txt"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+        if (kind == u"link")
+            QVERIFY(QFile::link(target, out));
+        else if (kind == u"dangling")
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere")), out));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+        else
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("out.db")));
+        const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot);
+
+        const Run run = runGenerator({QStringLiteral("--out"), out, QStringLiteral("--employees"), QStringLiteral("5"),
+                                      QStringLiteral("--days"), QStringLiteral("1")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains(out), qPrintable(run.errors));
+
+        const QFileInfo after(out);
+        QCOMPARE(after.isSymLink(), kind == u"link" || kind == u"dangling");
+        QCOMPARE(after.isDir(), kind == u"folder");
+        QCOMPARE(after.isFile(), kind == u"link");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 before);
     }
 
     void badArgumentsFail_data()

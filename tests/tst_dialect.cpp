@@ -2,6 +2,7 @@
 // T-SQL rewritten for the embedded SQLite database, and the functions and collation the rewritten
 // statements run on, checked on a small fixture database.
 #include "app/Clock.h"
+#include "db/DbError.h"
 #include "db/SqlDialect.h"
 #include "db/SqliteAcsFunctions.h"
 #include "support/AcsFixture.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void values();
     void errors_data();
     void errors();
+    void deepNesting();
 
     void rangeEndsAtTheWholeSecond_data();
     void rangeEndsAtTheWholeSecond();
@@ -236,6 +238,8 @@ void TestDialect::rewrites_data()
                             << "ifnull(e.FullName, '') || '!'";
     QTest::newRow("parameters stay") << "WHERE e._id = :_id AND a = :PERSONAL_ID"
                                      << "WHERE e._id = :_id AND a = :PERSONAL_ID";
+    QTest::newRow("nested comments are one comment") << "SELECT 'a' /* /* */ 'b' + x */ + y"
+                                                     << "SELECT 'a' /* /* */ 'b' + x */ || y";
 }
 
 void TestDialect::rewrites()
@@ -365,6 +369,22 @@ void TestDialect::errors()
     QFETCH(QString, error);
     const Result result = m_db->run(QStringLiteral("SELECT ") + expression);
     QVERIFY2(result.error.contains(error), qPrintable(result.error));
+}
+
+void TestDialect::deepNesting()
+{
+    const auto nested = [](int levels) {
+        return QStringLiteral("SELECT ") + QString(levels, u'(') + QStringLiteral("'a' + x") + QString(levels, u')');
+    };
+    QCOMPARE(db::SqlDialect::toSqlite(nested(256)),
+             QStringLiteral("SELECT ") + QString(256, u'(') + QStringLiteral("'a' || x") + QString(256, u')'));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::SqlDialect::toSqlite(nested(257)));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::SqlDialect::toSqlite(nested(3000)));
+    // An unclosed ( opens no level; the text stays as it is.
+    QString unclosed = QStringLiteral("SELECT ");
+    for (int i = 0; i < 32000; ++i)
+        unclosed += QStringLiteral("a(");
+    QCOMPARE(db::SqlDialect::toSqlite(unclosed), unclosed);
 }
 
 void TestDialect::rangeEndsAtTheWholeSecond_data()

@@ -1,6 +1,7 @@
 // ctest-label: core
 // What db::Query decides before a statement reaches the engine, and how it hands back GUIDs.
 #include "db/Query.h"
+#include "db/StatementCheck.h"
 
 #include <QTest>
 #include <QUuid>
@@ -11,6 +12,9 @@ class TestQuery : public QObject
 private Q_SLOTS:
     void onlyReadingStatementsPass_data();
     void onlyReadingStatementsPass();
+    void closingPartIsNotSent_data();
+    void closingPartIsNotSent();
+    void refusalSaysWhy();
     void parameterNames_data();
     void parameterNames();
     void guidsComeBackUpperCaseInBraces_data();
@@ -34,6 +38,31 @@ void TestQuery::onlyReadingStatementsPass_data()
     QTest::newRow("execute") << "EXEC sp_who" << false;
     QTest::newRow("select into") << "SELECTX 1" << false;
     QTest::newRow("empty") << "" << false;
+
+    // T-SQL block comments nest: the quote below is inside the comment, and DELETE outside any literal.
+    QTest::newRow("nested comment hides no write") << "SELECT 1 /* /* */ ' */ ; DELETE FROM t --'" << false;
+    QTest::newRow("nested comment") << "SELECT 1 /* a /* b */ DELETE */ AS x" << true;
+    QTest::newRow("second statement without a semicolon") << "SELECT 1 DELETE FROM t" << false;
+    QTest::newRow("common table expression feeding a delete") << "WITH c AS (SELECT 1 AS a) DELETE FROM t" << false;
+    QTest::newRow("select into") << "SELECT * INTO t2 FROM t" << false;
+    QTest::newRow("exec after a select") << "select 1 exec('drop table t')" << false;
+    QTest::newRow("waitfor") << "SELECT 1 WAITFOR DELAY '01:00'" << false;
+    QTest::newRow("set in lower case") << "SELECT 1 set rowcount 0" << false;
+    QTest::newRow("openrowset") << "SELECT * FROM OPENROWSET('SQLNCLI', 'x', 'SELECT 1')" << false;
+    // The server reads 0x as an empty binary and 1e as a float, so the word after them is a keyword.
+    QTest::newRow("keyword glued to a binary") << "SELECT 0xKILL 52" << false;
+    QTest::newRow("keyword glued to an exponent") << "SELECT 1eTRUNCATE TABLE t" << false;
+    QTest::newRow("keyword glued to a signed exponent") << "SELECT 1e+SHUTDOWN" << false;
+    QTest::newRow("binary and float literals") << "SELECT 0x1F, 1e5, 2.5E-3, 1.e" << true;
+    QTest::newRow("line comment ended by a carriage return") << "SELECT 1 --\r' \nDROP TABLE t --'" << false;
+    QTest::newRow("keywords inside literals, names and comments")
+        << "SELECT 'delete' AS [Set], \"Into\" -- drop\n/* exec */ FROM t" << true;
+    QTest::newRow("keyword as part of a name") << "SELECT Settings, e1.Description, UpdatedAt FROM t" << true;
+    QTest::newRow("trailing comment after the semicolon") << "SELECT 1; -- c" << true;
+    QTest::newRow("trailing block comment after the semicolon") << "SELECT 1; /* c */" << true;
+    QTest::newRow("two semicolons") << "SELECT 1;;" << true;
+    QTest::newRow("256 levels") << "SELECT " + QString(256, u'(') + "1" + QString(256, u')') << true;
+    QTest::newRow("257 levels") << "SELECT " + QString(257, u'(') + "1" + QString(257, u')') << false;
 }
 
 void TestQuery::onlyReadingStatementsPass()
@@ -41,6 +70,32 @@ void TestQuery::onlyReadingStatementsPass()
     QFETCH(QString, statement);
     QFETCH(bool, allowed);
     QCOMPARE(db::Query::isReadOnlyStatement(statement), allowed);
+}
+
+void TestQuery::closingPartIsNotSent_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("no semicolon: unchanged") << "SELECT 1 -- c" << "SELECT 1 -- c";
+    QTest::newRow("comment after the semicolon") << "SELECT a\nFROM t; -- c" << "SELECT a\nFROM t";
+    QTest::newRow("block comment after the semicolon") << "SELECT 1 /* one */; /* c */ " << "SELECT 1";
+    QTest::newRow("two semicolons") << "SELECT ';';;" << "SELECT ';'";
+}
+
+void TestQuery::closingPartIsNotSent()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, sent);
+    const db::CheckedStatement checked = db::checkStatement(statement);
+    QVERIFY(checked.allowed);
+    QCOMPARE(checked.text, sent);
+}
+
+void TestQuery::refusalSaysWhy()
+{
+    QVERIFY(db::checkStatement(QStringLiteral("SELECT * INTO t2 FROM t")).refusal.contains(u"INTO"));
+    QVERIFY(db::checkStatement(QStringLiteral("SELECT 1; SELECT 2")).refusal.contains(u"несколько команд"));
+    QVERIFY(db::checkStatement(QStringLiteral("PRINT 1")).refusal.contains(u"SELECT"));
 }
 
 void TestQuery::parameterNames_data()

@@ -28,6 +28,14 @@ QPoint reachablePosition(const QRect &frame)
     return frame.topLeft();
 }
 
+// The screen a window whose frame starts at topLeft lands on: the one holding that point, else the primary.
+const QScreen *screenAt(const QPoint &topLeft)
+{
+    if (const QScreen *screen = QGuiApplication::screenAt(topLeft))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
 int stateCode(const QWidget *window)
 {
     if (window->isMinimized())
@@ -54,6 +62,11 @@ void Ini_WriteString(const QString &section, const QString &key, const QString &
 int Ini_ReadInteger(const QString &section, const QString &key, int defaultValue)
 {
     return IniFile(Paths::settingsFile()).readInteger(section, key, defaultValue);
+}
+
+int Ini_ReadInteger(const QString &section, const QString &key, int defaultValue, int minimum, int maximum)
+{
+    return qBound(minimum, Ini_ReadInteger(section, key, defaultValue), maximum);
 }
 
 void Ini_WriteInteger(const QString &section, const QString &key, int value)
@@ -83,14 +96,21 @@ void Read_Whtl_Form(QWidget *window)
 {
     const QString section = window->objectName();
     const IniFile ini(Paths::settingsFile());
-    const int width = ini.readInteger(section, QStringLiteral("Width"), 800);
-    const int height = ini.readInteger(section, QStringLiteral("Height"), 600);
-    const int top = ini.readInteger(section, QStringLiteral("Top"), 100);
-    const int left = ini.readInteger(section, QStringLiteral("Left"), 200);
+    // The file may have been edited by hand: values are bounded before any geometry arithmetic, so
+    // that no sum overflows and no window asks for a backing store larger than a screen.
+    const auto read = [&](const char *key, int defaultValue, int minimum) {
+        return qBound(minimum, ini.readInteger(section, QLatin1String(key), defaultValue), QWIDGETSIZE_MAX);
+    };
+    QSize size(read("Width", 800, 1), read("Height", 600, 1));
+    const int top = read("Top", 100, -QWIDGETSIZE_MAX);
+    const int left = read("Left", 200, -QWIDGETSIZE_MAX);
     const int state = ini.readInteger(section, QStringLiteral("InitMax"), StateNormal);
 
-    window->resize(width, height);
-    window->move(reachablePosition(QRect(left, top, width, height)));
+    const QPoint position = reachablePosition(QRect(QPoint(left, top), size));
+    if (const QScreen *screen = screenAt(position))
+        size = size.boundedTo(screen->availableGeometry().size());
+    window->resize(size.expandedTo(window->minimumSize()));
+    window->move(position);
     // A window closed minimised opens maximised; codes the format does not define open normal.
     if (state == StateMinimized || state == StateMaximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);

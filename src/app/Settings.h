@@ -12,9 +12,12 @@ namespace app {
 QString Ini_ReadString(const QString &section, const QString &key, const QString &defaultValue);
 void Ini_WriteString(const QString &section, const QString &key, const QString &value);
 int Ini_ReadInteger(const QString &section, const QString &key, int defaultValue);
+// The same, bounded to [minimum, maximum], for values that feed size and position arithmetic.
+int Ini_ReadInteger(const QString &section, const QString &key, int defaultValue, int minimum, int maximum);
 void Ini_WriteInteger(const QString &section, const QString &key, int value);
 
-// Window geometry under the section named after the window's object name.
+// Window geometry under the section named after the window's object name. A restored size is
+// bounded by the available area of the screen the window lands on, and is at least its minimum size.
 void Write_Whtl_Form(QWidget *window);
 void Read_Whtl_Form(QWidget *window);
 

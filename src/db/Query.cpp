@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/SqlDialect.h"
+#include "db/StatementCheck.h"
 #include "db/SqlTokenizer.h"
 #include "db/WaitCursor.h"
 
@@ -78,23 +79,7 @@ QVariant Query::param(const QString &name) const
 
 bool Query::isReadOnlyStatement(const QString &text)
 {
-    // One statement only: after a ';' nothing but blanks, comments and further ';' may follow.
-    QStringView first;
-    bool ended = false;
-    for (const SqlToken &token : tokenizeSql(text)) {
-        if (token.kind == SqlToken::Blank || token.kind == SqlToken::Comment)
-            continue;
-        const QStringView piece = QStringView(text).mid(token.begin, token.length);
-        if (token.kind == SqlToken::Symbol && piece == u";") {
-            ended = true;
-            continue;
-        }
-        if (ended)
-            return false;
-        if (first.isNull())
-            first = token.kind == SqlToken::Word ? piece : QStringView(u"?");
-    }
-    return first.compare(u"SELECT", Qt::CaseInsensitive) == 0 || first.compare(u"WITH", Qt::CaseInsensitive) == 0;
+    return checkStatement(text).allowed;
 }
 
 QStringList Query::parameterNames(const QString &text)
@@ -146,9 +131,10 @@ QVariant Query::normalizeGuid(const QVariant &value)
 void Query::open()
 {
     close();
-    const QString statement = text();
-    if (!isReadOnlyStatement(statement))
-        m_connection.fail(QStringLiteral("Отказано: соединение только для чтения, а запрос не является выборкой (SELECT)."));
+    const CheckedStatement checked = checkStatement(text());
+    if (!checked.allowed)
+        m_connection.fail(checked.refusal);
+    const QString &statement = checked.text;
     m_connection.ensureOpen();
 
     const bool sqlite = m_connection.isSqlite();

@@ -51,7 +51,7 @@ public:
     QString string(const QString &field) const;
     QByteArray bytes(const QString &field) const;
 
-    // True when the statement reads only: it starts with SELECT or WITH and is one statement.
+    // True when the statement passes the read-only check (db/StatementCheck.h).
     static bool isReadOnlyStatement(const QString &text);
     // The names of the :NAME parameters of a statement, in order of first appearance.
     static QStringList parameterNames(const QString &text);

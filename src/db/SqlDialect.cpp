@@ -1,5 +1,6 @@
 #include "db/SqlDialect.h"
 
+#include "db/DbError.h"
 #include "db/SqlTokenizer.h"
 #include "db/SqliteAcsFunctions.h"
 
@@ -124,7 +125,29 @@ public:
     explicit Rewriter(const QString &sql)
         : m_sql(sql)
         , m_tokens(tokenizeSql(sql))
-    {}
+        , m_closing(m_tokens.size(), -1)
+    {
+        // Each ( is matched to its ) once, here: the rewrite recurses once per level, so the depth is
+        // bounded, and looking a match up instead of scanning for it keeps an unclosed ( linear.
+        QList<qsizetype> open;
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            if (isSymbol(i, u'('))
+                open.append(i);
+            else if (isSymbol(i, u')') && !open.isEmpty())
+                m_closing[open.takeLast()] = i;
+        }
+        // An unclosed ( opens no level, so only matched pairs count towards the depth.
+        QList<qsizetype> closes;
+        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
+            if (!closes.isEmpty() && closes.last() == i)
+                closes.removeLast();
+            if (m_closing[i] < 0)
+                continue;
+            closes.append(m_closing[i]);
+            if (closes.size() > kMaxStatementDepth)
+                throw DbError(QStringLiteral("Запрос вложен глубже %1 уровней скобок.").arg(kMaxStatementDepth));
+        }
+    }
 
     QString run() { return level(0, m_tokens.size()).text; }
 
@@ -152,17 +175,11 @@ private:
         const qsizetype from = m_tokens[begin].begin;
         return m_sql.mid(from, m_tokens[end - 1].begin + m_tokens[end - 1].length - from);
     }
-    // The ) that closes the ( at open, or -1.
+    // The ) before end that closes the ( at open, or -1.
     qsizetype closing(qsizetype open, qsizetype end) const
     {
-        int depth = 0;
-        for (qsizetype i = open; i < end; ++i) {
-            if (isSymbol(i, u'('))
-                ++depth;
-            else if (isSymbol(i, u')') && --depth == 0)
-                return i;
-        }
-        return -1;
+        const qsizetype close = m_closing[open];
+        return close < end ? close : -1;
     }
     // The comma-separated arguments in [begin, end).
     QList<Range> arguments(qsizetype begin, qsizetype end) const
@@ -192,6 +209,7 @@ private:
 
     const QString &m_sql;
     const QList<Token> m_tokens;
+    QList<qsizetype> m_closing; // for each (, the index of its ), or -1
 };
 
 // Rewrites tokens [begin, end) as one parenthesis level; nested groups are rewritten recursively.

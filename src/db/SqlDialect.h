@@ -23,7 +23,7 @@ class SqlDialect
 {
 public:
     // Rewrites one T-SQL statement as the program writes it into SQLite; named parameters :NAME stay as they
-    // are.
+    // are. Raises db::DbError for parentheses nested deeper than kMaxStatementDepth (SqlTokenizer.h).
     static QString toSqlite(const QString &tsql);
 };
 

@@ -14,6 +14,12 @@ bool isWordPart(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
 }
 
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
 // The index just past a run opened at i and ended by close, where a doubled close stands for itself
 // ('it''s', [a]]b]). An unterminated run takes the rest of the text.
 qsizetype skipQuoted(const QString &s, qsizetype i, QChar close)
@@ -30,6 +36,9 @@ qsizetype skipQuoted(const QString &s, qsizetype i, QChar close)
     return s.size();
 }
 
+// A number as SQL Server reads it: 0x and hex digits (none at all is an empty binary), or digits with
+// an optional fraction and an exponent whose digits may be missing ("1e" is a float). Reading less
+// would leave a word glued to the number ("0xKILL", "1eDELETE") that the server reads as a keyword.
 qsizetype skipNumber(const QString &s, qsizetype i)
 {
     const auto digits = [&s](qsizetype j) {
@@ -37,13 +46,41 @@ qsizetype skipNumber(const QString &s, qsizetype i)
             ++j;
         return j;
     };
+    if (s[i] == u'0' && i + 1 < s.size() && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        for (i += 2; i < s.size() && isHexDigit(s[i]);)
+            ++i;
+        return i;
+    }
     i = digits(i);
     if (i < s.size() && s[i] == u'.')
         i = digits(i + 1);
-    if (i + 1 < s.size() && (s[i] == u'e' || s[i] == u'E') &&
-        (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < s.size() && s[i + 2].isDigit())))
-        i = digits(i + 2);
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        i = digits(i);
+    }
     return i;
+}
+
+// The index just past a block comment opened at i. T-SQL block comments nest: each /* inside needs
+// its own */. An unclosed comment takes the rest of the text.
+qsizetype skipBlockComment(const QString &s, qsizetype i)
+{
+    qsizetype depth = 0;
+    while (i + 1 < s.size()) {
+        if (s[i] == u'/' && s[i + 1] == u'*') {
+            ++depth;
+            i += 2;
+        } else if (s[i] == u'*' && s[i + 1] == u'/') {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return s.size();
 }
 
 } // namespace
@@ -66,8 +103,7 @@ QList<SqlToken> tokenizeSql(const QString &s)
                 ++i;
             kind = SqlToken::Comment;
         } else if (c == u'/' && at(i + 1, u'*')) {
-            const qsizetype close = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
+            i = skipBlockComment(s, i);
             kind = SqlToken::Comment;
         } else if (c == u'\'') {
             i = skipQuoted(s, i, u'\'');

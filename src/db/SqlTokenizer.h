@@ -15,6 +15,10 @@ struct SqlToken
     qsizetype length;
 };
 
+// The deepest nesting of parentheses a statement may have: the check refuses and the dialect does not
+// rewrite anything deeper. The program's own statements go nowhere near it.
+inline constexpr int kMaxStatementDepth = 256;
+
 // Splits a statement into tokens; the tokens cover the whole text, in order. An unterminated
 // literal or comment runs to the end.
 QList<SqlToken> tokenizeSql(const QString &sql);

@@ -96,9 +96,9 @@ void TFMain::FormCreate()
         const bool firstStart =
             app::Ini_ReadString(objectName(), QStringLiteral("Width"), QString()).trimmed().isEmpty();
         app::Read_Whtl_Form(this);
-        m_photoPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyPhotoPane, 400);
-        m_eventPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyEventPane, 345);
-        m_cardRegionHeight = app::Ini_ReadInteger(kSectionSplitter, kKeyCardRegion, 214);
+        m_photoPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyPhotoPane, 400, 0, QWIDGETSIZE_MAX);
+        m_eventPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyEventPane, 345, 0, QWIDGETSIZE_MAX);
+        m_cardRegionHeight = app::Ini_ReadInteger(kSectionSplitter, kKeyCardRegion, 214, 0, QWIDGETSIZE_MAX);
         restorePaneSizes();
         app::Themes::apply(app::Ini_ReadString(QStringLiteral("Skin"), QStringLiteral("SkinName"),
                                                app::Themes::kDefaultTheme));

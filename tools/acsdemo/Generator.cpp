@@ -2,6 +2,7 @@
 
 #include "Events.h"
 #include "Options.h"
+#include "OutputPath.h"
 #include "People.h"
 #include "Pictures.h"
 #include "Random.h"
@@ -67,8 +68,8 @@ Summary generate(const Options &options)
     if (!folder.exists())
         throw std::runtime_error("the folder " + QDir::toNativeSeparators(folder.path()).toStdString() +
                                  " does not exist");
-    if (target.isDir())
-        throw std::runtime_error(options.out.toStdString() + " is a folder");
+    if (const QString problem = outputPathProblem(options.out); !problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
 
     QTemporaryFile temporary(folder.filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
     if (!temporary.open())
@@ -84,6 +85,9 @@ Summary generate(const Options &options)
     }
     QFile::setPermissions(temporary.fileName(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Again just before the rename: something may have been put there while the database was built.
+    if (const QString problem = outputPathProblem(options.out); !problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), error);

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "OutputPath.h"
+
 #include <QCommandLineParser>
 
 namespace acsdemo {
@@ -70,6 +72,10 @@ ParsedOptions parseOptions(const QStringList &arguments, QDate today)
     options.out = parser.value(out);
     if (options.out.isEmpty()) {
         result.error = QStringLiteral("--out FILE is required");
+        return result;
+    }
+    if (const QString problem = outputPathProblem(options.out); !problem.isEmpty()) {
+        result.error = problem;
         return result;
     }
     if (parser.isSet(employees)) {

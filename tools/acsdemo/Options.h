@@ -27,7 +27,8 @@ struct ParsedOptions
     QString error;
 };
 
-// Parses the arguments (the program name first). Without --until the last day is today.
+// Parses the arguments (the program name first). Without --until the last day is today. --out must
+// name a regular file or a path where nothing exists yet (see outputPathProblem).
 ParsedOptions parseOptions(const QStringList &arguments, QDate today);
 
 } // namespace acsdemo

@@ -1,0 +1,1 @@
+SELECT e1._id, e1.LastName FROM Employee e1 WHERE (upper(e1.LastName) LIKE upper('%'+:FAM+'%')) ORDER BY e1.LastName;

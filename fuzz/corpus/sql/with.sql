@@ -1,0 +1,1 @@
+WITH c AS (SELECT TOP 5 [a]]b], N'x' + CONCAT(RIGHT('ab', 1), 0x1F) /* /* */ */ FROM t) SELECT * FROM c

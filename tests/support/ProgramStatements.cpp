@@ -1,0 +1,295 @@
+#include "support/ProgramStatements.h"
+
+namespace statements {
+
+QStringList employeeSearch(bool events, const QStringList &clauses)
+{
+    QStringList lines{
+        QStringLiteral("SELECT e1._id, e1.LastName, e1.FirstName, e1.SecondName, e1.FullName, e1.ResidentialAddress, "),
+        QStringLiteral("e1.PassportDateOfBirth, e1.TableNumber, e1.Comment, e1.IsAccessLevelsInherited, "
+                       "e1.IsWorkSchedulesInherited, "),
+        QStringLiteral("e1.CreationDateTime, e1.ModificationDateTime, e1.IsLocked, e1.EmployeeGroupID, "),
+        QStringLiteral("eg1.Name as EmpGroup, eg1.PARENTID, "),
+        QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
+                       "IsGROUPWorkSchedulesInherited, "),
+        QStringLiteral("ep1.Name as EmpPosition, eg2.Name as GroupName, "),
+        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast, "),
+        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
+                       "PAUL, "),
+        events ? QStringLiteral("cast(l1.DateTime as DATE) AS LogData, cast(l1.DateTime as time) AS LogTime, "
+                                "l1.Message, l1.Details, p1.Value AS Turniket ")
+               : QStringLiteral("cast(GETDATE() as DATE) AS LogData, cast(GETDATE() as time) AS LogTime, cast('' as "
+                                "nvarchar) AS Message, cast('' as nvarchar) AS Details, cast('' as nvarchar) AS "
+                                "Turniket "),
+        QStringLiteral("FROM Employee e1 "),
+        QStringLiteral("INNER JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
+        QStringLiteral("LEFT JOIN EmployeeGroup eg2 ON eg1.ParentID = eg2._ID "),
+        QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
+    };
+    if (events) {
+        lines << QStringLiteral("inner join Log l1 on e1._id = l1.EmployeeID ")
+              << QStringLiteral("inner join Property p1 on l1.DriverID = p1._idResource ")
+              << QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (e1.IsRemoved = :IsRemoved) ");
+    } else {
+        lines << QStringLiteral("WHERE (e1.IsRemoved = :IsRemoved)");
+    }
+    lines << (clauses.isEmpty() ? QString() : QStringLiteral(" AND ") + clauses.join(QStringLiteral(" AND ")));
+    lines << (events ? QStringLiteral(" ORDER BY l1.DateTime")
+                     : QStringLiteral(" ORDER BY eg1.Name, e1.LastName, e1.FirstName, e1.SecondName"));
+    return lines;
+}
+
+QString lastNamePart()
+{
+    return QStringLiteral("(upper(e1.LastName) LIKE upper('%'+:FAM+'%'))");
+}
+
+QString lastNameEqual()
+{
+    return QStringLiteral("(e1.LastName = :FAM)");
+}
+
+QString departmentList()
+{
+    return QStringLiteral("(:PODRAZD LIKE '%|'+eg1.Name+'|%')");
+}
+
+QString departmentName()
+{
+    return QStringLiteral("(eg1.Name = :PODRAZD)");
+}
+
+QString positionPart()
+{
+    return QStringLiteral("(upper(ep1.Name) LIKE upper('%'+:DOLZHNOST+'%'))");
+}
+
+QString tableNumber()
+{
+    return QStringLiteral("(e1.TableNumber = :TABNUM)");
+}
+
+QString gender(int kept)
+{
+    return QStringLiteral("(case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else %1 end "
+                          "= %1)")
+        .arg(kept);
+}
+
+QString birthRange()
+{
+    return QStringLiteral("((e1.PassportDateOfBirth IS NOT NULL) AND (e1.PassportDateOfBirth >= :BIRTH_S) "
+                          "AND (e1.PassportDateOfBirth <= :BIRTH_PO))");
+}
+
+QString eventRange()
+{
+    return QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND  CAST(:PO_DATE AS DATETIME2))");
+}
+
+QStringList companionSearch(int after, int before, bool oneDevice)
+{
+    QStringList lines{
+        QStringLiteral(
+            "select l1.EmployeeID, l1.DateTime, l1.Message, l1.Details, p1.Value as fTurniket, e1.FullName,  "
+            "eg1.Name as fGroup, ep1.Name as fPosition  from Log l1 "),
+        QStringLiteral(
+            "inner join Log l2 on l2.DateTime between DateAdd(ss,-%1,l1.DateTime) and DateAdd(ss,%2,l1.DateTime) ")
+            .arg(after)
+            .arg(before),
+        QStringLiteral("inner join Employee e1 on l1.EmployeeID = e1._id "),
+        QStringLiteral("inner join EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
+        QStringLiteral("inner join Property p1 on l1.DriverID = p1._idResource "),
+        QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
+        QStringLiteral("where (p1.PropertyName = 'Name') AND "),
+        QStringLiteral(
+            "(l2.EmployeeID = :EmployeeID) AND (l1.DateTime BETWEEN CAST(:DateS AS DATETIME2) AND CAST(:DatePo "
+            "AS DATETIME2))"),
+    };
+    if (oneDevice)
+        lines << QStringLiteral(" AND (p1.Value = :Turniket) ");
+    lines << QStringLiteral("order by l1.DateTime ");
+    return lines;
+}
+
+QStringList lastNames()
+{
+    return {QStringLiteral("SELECT DISTINCT LastName FROM Employee WHERE IsRemoved = 0 ORDER BY LastName")};
+}
+
+QStringList positions()
+{
+    return {QStringLiteral("SELECT DISTINCT Name FROM EmployeePosition WHERE IsRemoved = 0 ORDER BY Name")};
+}
+
+QStringList departments()
+{
+    return {QStringLiteral("SELECT DISTINCT NAME FROM EmployeeGroup WHERE IsRemoved = 0 ORDER BY NAME")};
+}
+
+QStringList cardKeys()
+{
+    return {
+        QStringLiteral("SELECT a1.AssignmentModificationDateTime, case when a1.AssignmentModificationType = 0 then "
+                       "'Активный' when "),
+        QStringLiteral("a1.AssignmentModificationType = 1 then 'Удален' when a1.AssignmentModificationType = 2 then "
+                       "'Утерян' end as KeysType, "),
+        QStringLiteral("k1.KeyNumber, concat(cast(k1.StartDate as nvarchar),' - '+cast(k1.EndDate as nvarchar)) as "
+                       "Cardperiod, "),
+        QStringLiteral("case when c1.Name is null then 'Не определен' else c1.Name end AS CardName FROM "
+                       "[AcsKey2EmployeeAssignment] a1 "),
+        QStringLiteral("inner join [AcsKeys] k1 on a1.AcsKeyId = k1.[KeyNumber] "),
+        QStringLiteral("left join [CardType] c1 on k1.CardTypeID = c1._id "),
+        QStringLiteral("WHERE a1.EmployeeId = :_id ORDER BY AssignmentModificationType "),
+    };
+}
+
+QStringList phones()
+{
+    return {
+        QStringLiteral("SELECT Description, [CountryCode]+'('+[CityCode]+')'+[Number] as Tlf from [PhoneNumbers] "),
+        QStringLiteral("WHERE EmployeeId = :_id ORDER BY [PhoneOrder] "),
+    };
+}
+
+QStringList photo()
+{
+    return {QStringLiteral(
+        "SELECT EmployeeID, Photo FROM EmployeePhoto WHERE EmployeeImageType = :ImageType and EmployeeID = :_id")};
+}
+
+QStringList groupAccessLevels()
+{
+    return {
+        QStringLiteral("SELECT A.ENDDATE, AL1.NAME, AL1.DESCRIPTION FROM EmployeeGroupAcsAccessLevel A "),
+        QStringLiteral("INNER JOIN AcsAccessLevel AL1 ON A.AcsAccessLevelID = AL1._ID "),
+        QStringLiteral("WHERE A.EmployeeGroupID = :EmployeeGroupID "),
+    };
+}
+
+QStringList employeeAccessLevels()
+{
+    return {
+        QStringLiteral("SELECT A.ENDDATE, AL1.NAME, AL1.DESCRIPTION FROM EmployeeAcsAccessLevel A "),
+        QStringLiteral("INNER JOIN AcsAccessLevel AL1 ON A.AcsAccessLevelID = AL1._ID "),
+        QStringLiteral("WHERE A.EmployeeID = :EmployeeID "),
+    };
+}
+
+QStringList eventHistory()
+{
+    return {
+        QStringLiteral("SELECT l1._id, l1.DateTime, l1.Message, l1.Details, p1.Value FROM Log l1 "),
+        QStringLiteral("inner join Property p1 on l1.DriverID = p1._idResource "),
+        QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (l1.EmployeeID = :EmployeeID) AND "),
+        QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND  CAST(:PO_DATE AS DATETIME2)) "),
+        QStringLiteral("ORDER BY l1.DateTime"),
+    };
+}
+
+QStringList companionHeader()
+{
+    return {
+        QStringLiteral("select eg.Name as GroupName, ep.Name as PositionName, e.FullName, e.IsLocked from Employee e "),
+        QStringLiteral("left join EmployeeGroup eg on e.EmployeeGroupID = eg._id "),
+        QStringLiteral("left join EmployeePosition ep on e.EmployeePositionID = ep._id "),
+        QStringLiteral("where e._id = :_id"),
+    };
+}
+
+QStringList companionDevices()
+{
+    return {QStringLiteral(
+        "select distinct p1.Value, p1._idResource from Log l1 inner join Property p1 on l1.DriverID = p1._idResource "
+        "and p1.PropertyName = 'Name' where CAST(l1.DateTime AS DATE) BETWEEN CAST(DATEADD(day, -1, getdate()) AS "
+        "DATE) AND CAST(getdate() AS DATE) order by p1.Value")};
+}
+
+QStringList report()
+{
+    return {
+        QStringLiteral("SELECT e1.*, eg1.Name as EmpGroup, eg1.PARENTID, "),
+        QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
+                       "IsGROUPWorkSchedulesInherited, "),
+        QStringLiteral("ep1.Name as EmpPosition, eg2.Name +'/'+eg1.Name as GroupName, "),
+        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
+                       "PAUL, "),
+        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast,  "),
+        QStringLiteral("ph1.Photo "),
+        QStringLiteral("FROM Employee e1 "),
+        QStringLiteral("LEFT JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
+        QStringLiteral("LEFT JOIN EmployeeGroup eg2 ON eg1.ParentID = eg2._ID "),
+        QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
+        QStringLiteral("LEFT JOIN EmployeePhoto ph1 on e1._id = ph1.EmployeeID and ph1.EmployeeImageType = 0 "),
+        QStringLiteral("WHERE E1._ID = :ID"),
+    };
+}
+
+QStringList galleryPhoto()
+{
+    return {QStringLiteral(
+        "SELECT _ID, PHOTO FROM EmployeePhoto  WHERE EmployeeImageType = 0 and EmployeeID = :PERSONAL_ID")};
+}
+
+namespace {
+
+QList<QStringList> searchShapes()
+{
+    const QStringList criteria{lastNamePart(), lastNameEqual(), departmentList(), departmentName(), positionPart(),
+                               tableNumber(),  gender(1),       gender(2),        birthRange()};
+    QList<QStringList> shapes;
+    for (const bool events : {false, true}) {
+        const QStringList always = events ? QStringList{eventRange()} : QStringList();
+        shapes << employeeSearch(events, always);
+        for (const QString &criterion : criteria)
+            shapes << employeeSearch(events, always + QStringList{criterion});
+        shapes << employeeSearch(events, always + criteria);
+    }
+    return shapes;
+}
+
+QList<QStringList> companionShapes()
+{
+    return {companionSearch(3, 5, false), companionSearch(0, 0, true), companionSearch(60, 60, true),
+            companionHeader(), companionDevices()};
+}
+
+QList<QStringList> cardShapes()
+{
+    return {cardKeys(), phones(), photo(), groupAccessLevels(), employeeAccessLevels(), eventHistory()};
+}
+
+QList<QStringList> otherShapes()
+{
+    return {lastNames(), positions(), departments(), report(), galleryPhoto()};
+}
+
+// Where the statements of each part of the program come from, each in every shape its code builds.
+// A builder in src adds its line here, and the texts above it replaces go.
+struct Source
+{
+    const char *part;
+    QList<QStringList> (*shapes)();
+};
+
+const Source kSources[] = {
+    {"search", &searchShapes},
+    {"companions", &companionShapes},
+    {"card", &cardShapes},
+    {"lists, report and gallery", &otherShapes},
+};
+
+} // namespace
+
+QList<Named> all()
+{
+    QList<Named> named;
+    for (const Source &source : kSources) {
+        int n = 0;
+        for (const QStringList &lines : source.shapes())
+            named.append({QStringLiteral("%1 %2").arg(QLatin1String(source.part)).arg(++n), lines});
+    }
+    return named;
+}
+
+} // namespace statements

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Every statement the program sends, reachable from one place, so that tests can run the read-only
+// check and the dialect over all of them. Statements whose code has not landed yet are written here
+// as text; a statement builder in src takes their place as one line in kSources (ProgramStatements.cpp).
+namespace statements {
+
+// The employee search: fixed lines, the mode's lines (pass events or not), the criteria and the order.
+QStringList employeeSearch(bool events, const QStringList &clauses);
+
+// The criteria lines of the employee search.
+QString lastNamePart();     // :FAM, part of the last name
+QString lastNameEqual();    // :FAM, the whole last name
+QString departmentList();   // :PODRAZD, "|name|name|"
+QString departmentName();   // :PODRAZD, one name
+QString positionPart();     // :DOLZHNOST
+QString tableNumber();      // :TABNUM
+QString gender(int kept);   // 1 men, 2 women
+QString birthRange();       // :BIRTH_S, :BIRTH_PO
+QString eventRange();       // :S_DATE, :PO_DATE
+
+// The companion search with its two second counts written into the text.
+QStringList companionSearch(int after, int before, bool oneDevice);
+
+QStringList lastNames();
+QStringList positions();
+QStringList departments();
+QStringList cardKeys();
+QStringList phones();
+QStringList photo();
+QStringList groupAccessLevels();
+QStringList employeeAccessLevels();
+QStringList eventHistory();
+QStringList companionHeader();
+QStringList companionDevices();
+QStringList report();
+QStringList galleryPhoto();
+
+struct Named
+{
+    QString name;
+    QStringList lines;
+};
+
+// All of them, each shape a builder gives once, named "<part> <n>".
+QList<Named> all();
+
+} // namespace statements
