@@ -1,5 +1,10 @@
 #include "support/ProgramStatements.h"
 
+#include "browser/CardStatements.h"
+#include "search/SearchStatement.h"
+
+#include <functional>
+
 namespace statements {
 
 QStringList employeeSearch(bool events, const QStringList &clauses)
@@ -235,15 +240,36 @@ namespace {
 
 QList<QStringList> searchShapes()
 {
-    const QStringList criteria{lastNamePart(), lastNameEqual(), departmentList(), departmentName(), positionPart(),
-                               tableNumber(),  gender(1),       gender(2),        birthRange()};
+    using search::SearchCriteria;
+    const QList<std::function<void(SearchCriteria &)>> criteria{
+        [](SearchCriteria &c) { c.lastName = QStringLiteral("ив"); c.substring = true; },
+        [](SearchCriteria &c) { c.lastName = QStringLiteral("Иванов"); },
+        [](SearchCriteria &c) { c.firstName = QStringLiteral("Иван"); c.substring = true; },
+        [](SearchCriteria &c) { c.secondName = QStringLiteral("Иванович"); },
+        [](SearchCriteria &c) { c.department = QStringLiteral("|A|B|"); },
+        [](SearchCriteria &c) { c.department = QStringLiteral("A"); },
+        [](SearchCriteria &c) { c.position = QStringLiteral("Инженер"); c.substring = true; },
+        [](SearchCriteria &c) { c.tableNumber = QStringLiteral("101"); },
+        [](SearchCriteria &c) { c.genderIndex = 1; },
+        [](SearchCriteria &c) { c.genderIndex = 2; },
+        [](SearchCriteria &c) { c.ageOn = true; },
+    };
     QList<QStringList> shapes;
     for (const bool events : {false, true}) {
-        const QStringList always = events ? QStringList{eventRange()} : QStringList();
-        shapes << employeeSearch(events, always);
-        for (const QString &criterion : criteria)
-            shapes << employeeSearch(events, always + QStringList{criterion});
-        shapes << employeeSearch(events, always + criteria);
+        SearchCriteria base;
+        base.events = events;
+        base.eventFrom = base.eventTo = QDate(2024, 8, 24);
+        base.eventFromTime = QStringLiteral("00:00:00");
+        base.eventToTime = QStringLiteral("23:59:59");
+        shapes << search::SearchStatement::statementLines(base);
+        SearchCriteria every = base;
+        for (const auto &set : criteria) {
+            SearchCriteria one = base;
+            set(one);
+            set(every);
+            shapes << search::SearchStatement::statementLines(one);
+        }
+        shapes << search::SearchStatement::statementLines(every);
     }
     return shapes;
 }
@@ -256,7 +282,7 @@ QList<QStringList> companionShapes()
 
 QList<QStringList> cardShapes()
 {
-    return {cardKeys(), phones(), photo(), groupAccessLevels(), employeeAccessLevels(), eventHistory()};
+    return browser::cardStatements().all() + QList<QStringList>{eventHistory()};
 }
 
 QList<QStringList> otherShapes()
