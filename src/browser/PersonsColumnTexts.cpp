@@ -2,9 +2,17 @@
 
 #include "browser/PersonsTable.h"
 
+#include <limits>
 #include <unordered_map>
 
 namespace browser {
+
+namespace {
+
+constexpr qint64 kDenseKeys = 1 << 22;
+constexpr quint32 kNoOrdinal = std::numeric_limits<quint32>::max();
+
+} // namespace
 
 QString foldForSearch(const QString &text)
 {
@@ -29,21 +37,31 @@ void PersonsColumnTexts::update(const PersonsTable &table, PersonsColumn column)
             m_texts.push_back(pool.text(quint32(i)));
     } else {
         const int units = table.unitCount(column);
-        std::unordered_map<qint64, quint32> ordinalOfKey;
         m_ordinals.resize(std::size_t(units));
-        qint64 lastKey = 0;
-        quint32 lastOrdinal = 0;
+        qint64 low = std::numeric_limits<qint64>::max();
+        qint64 high = std::numeric_limits<qint64>::min();
         for (int unit = 0; unit < units; ++unit) {
             const qint64 key = table.displayKey(unit, column);
-            // Event dates come in runs: skip the map while the key repeats.
-            if (unit == 0 || key != lastKey) {
-                auto [at, added] = ordinalOfKey.try_emplace(key, quint32(m_texts.size()));
-                if (added)
-                    m_texts.push_back(table.unitText(unit, column));
-                lastKey = key;
-                lastOrdinal = at->second;
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+        // Dates span a few hundred days and times of day a day's seconds: a plain array then, a map else.
+        const bool dense = units > 0 && quint64(high) - quint64(low) < quint64(kDenseKeys);
+        std::vector<quint32> byKey(dense ? std::size_t(high - low + 1) : 0, kNoOrdinal);
+        std::unordered_map<qint64, quint32> ordinalOfKey;
+        for (int unit = 0; unit < units; ++unit) {
+            const qint64 key = table.displayKey(unit, column);
+            quint32 *slot = nullptr;
+            if (dense) {
+                slot = &byKey[std::size_t(key - low)];
+            } else {
+                slot = &ordinalOfKey.try_emplace(key, kNoOrdinal).first->second;
             }
-            m_ordinals[std::size_t(unit)] = lastOrdinal;
+            if (*slot == kNoOrdinal) {
+                *slot = quint32(m_texts.size());
+                m_texts.push_back(table.unitText(unit, column));
+            }
+            m_ordinals[std::size_t(unit)] = *slot;
         }
     }
     m_folded.assign(m_texts.size(), QString());

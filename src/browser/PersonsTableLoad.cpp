@@ -46,7 +46,8 @@ struct TextInterner
     {
         if (value.isNull())
             return PersonsTextPool::kNull;
-        const QString text = value.toString();
+        QString buffer;
+        const QString &text = textOf(value, buffer);
         if (!hasLast || text != last) {
             lastIndex = pool.intern(text);
             last = text;
@@ -179,7 +180,8 @@ int PersonsTable::load(db::Query &answer, const Progress &progress)
         const Stamp dataStamp = dateTimeCell(values[std::size_t(PersonsColumn::Data)]);
         const Stamp timeStamp = dateTimeCell(values[std::size_t(PersonsColumn::Time)]);
 
-        const QString id = values[idField].toString();
+        QString idBuffer;
+        const QString &id = textOf(values[idField], idBuffer);
         auto known = m_personById.find(id);
         int person = known != m_personById.end() ? *known : -1;
         if (person < 0 || !samePerson(person, values)) {

@@ -11,7 +11,8 @@ void PersonsTextPool::clear()
 
 quint32 PersonsTextPool::intern(const QVariant &value)
 {
-    return value.isNull() ? kNull : intern(value.toString());
+    QString buffer;
+    return value.isNull() ? kNull : intern(textOf(value, buffer));
 }
 
 quint32 PersonsTextPool::intern(const QString &text)
@@ -29,7 +30,8 @@ bool PersonsTextPool::holds(quint32 index, const QVariant &value) const
 {
     if (value.isNull())
         return index == kNull;
-    return index != kNull && m_texts[index] == value.toString();
+    QString buffer;
+    return index != kNull && m_texts[index] == textOf(value, buffer);
 }
 
 } // namespace browser

@@ -7,6 +7,16 @@
 
 namespace browser {
 
+// The text a variant holds, read in place when it holds a QString (the engines' usual answer),
+// else converted into `buffer`. Spares a copy and a conversion per cell on large loads.
+inline const QString &textOf(const QVariant &value, QString &buffer)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    buffer = value.toString();
+    return buffer;
+}
+
 // The distinct texts of one column: cells hold an index into the pool instead of a string of their own.
 // Index 0 is the null, shown as an empty text.
 class PersonsTextPool

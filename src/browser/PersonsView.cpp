@@ -100,7 +100,15 @@ int PersonsView::loadRecords(db::Query &answer, const PersonsTable::Progress &pr
         PersonsView *view;
         ~Refresh() { view->refresh(); }
     } refreshAfterwards{this};
-    return m_table.load(answer, progress);
+    const int rows = m_table.load(answer, progress);
+    // The event dates and times are a million cells after a large events search: index their texts
+    // now, so the first keystroke of the quick filter does not wait for it.
+    for (const PersonsColumn column : {PersonsColumn::Data, PersonsColumn::Time}) {
+        const PersonsColumnTexts &index = texts(column);
+        for (int o = 0; o < index.size(); ++o)
+            index.folded(o);
+    }
+    return rows;
 }
 
 void PersonsView::refresh()
