@@ -9,14 +9,14 @@
 #include "db/Query.h"
 #include "search/SearchStatement.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -34,8 +34,14 @@ qint64 statusField(const char *name)
     }
     return 0;
 }
-qint64 rss() { return statusField("VmRSS:"); }
-qint64 peakRss() { return statusField("VmHWM:"); }
+qint64 rss()
+{
+    return statusField("VmRSS:");
+}
+qint64 peakRss()
+{
+    return statusField("VmHWM:");
+}
 // Starts a new peak from the current resident size (Linux: clear_refs 5).
 void resetPeak()
 {
@@ -121,8 +127,8 @@ int main(int argc, char **argv)
     };
 
     floor(); // warms the engine's page cache
-    out << "database: " << file.fileName() << " (" << file.size() / (1024 * 1024) << " MiB), " << rows
-        << " events" << Qt::endl;
+    out << "database: " << file.fileName() << " (" << file.size() / (1024 * 1024) << " MiB), " << rows << " events"
+        << Qt::endl;
 
     // Memory first, on a fresh heap: the peak above the resident size before each run.
     resetPeak();
@@ -150,7 +156,8 @@ int main(int argc, char **argv)
     const int found = grid.displayedRowCount();
     const double clearKey = milliseconds([&] { grid.setQuickFilter(QString()); });
 
-    const double sortUp = milliseconds([&] { grid.sortByColumn(int(browser::PersonsColumn::LastName), Qt::AscendingOrder); });
+    const double sortUp =
+        milliseconds([&] { grid.sortByColumn(int(browser::PersonsColumn::LastName), Qt::AscendingOrder); });
     const double sortDown =
         milliseconds([&] { grid.sortByColumn(int(browser::PersonsColumn::LastName), Qt::DescendingOrder); });
 
@@ -159,8 +166,8 @@ int main(int argc, char **argv)
     row(QStringLiteral("(a) floor: read every field of the answer"), ms(floorMs), QString());
     row(QStringLiteral("(a) search loaded into the table"), ms(loadMs),
         QStringLiteral("%1x the floor (target 1.3x)").arg(loadMs / floorMs, 0, 'f', 2));
-    row(QStringLiteral("(b) peak growth while reading (engine)"), QString::number(floorPeak / 1048576.0, 'f', 1) + " MiB",
-        QString());
+    row(QStringLiteral("(b) peak growth while reading (engine)"),
+        QString::number(floorPeak / 1048576.0, 'f', 1) + " MiB", QString());
     row(QStringLiteral("(b) peak growth while loading"), QString::number(loadPeak / 1048576.0, 'f', 1) + " MiB",
         QStringLiteral("kept afterwards %1 MiB").arg(loadKept / 1048576.0, 0, 'f', 1));
     row(QStringLiteral("(b) per loaded row beyond the engine's"),

@@ -5,6 +5,7 @@
 #include "browser/PersonsColumnChooser.h"
 #include "browser/PersonsFilterHeader.h"
 #include "browser/PersonsGrid.h"
+#include "browser/PersonsValueList.h"
 #include "browser/PersonsView.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -13,6 +14,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,7 +170,8 @@ void TestPersonsGrid::filterRowAppearsWithTheFirstLoadAndKeepsItsFilters()
 
     // Hidden while loading, shown afterwards.
     db::Query query(*m_connection);
-    query.setSql({QStringList{row("Иванов", "Иван"), row("Сивцев", "Андрей"), row("Петров", "Пётр")}.join(" UNION ALL ")});
+    query.setSql(
+        {QStringList{row("Иванов", "Иван"), row("Сивцев", "Андрей"), row("Петров", "Пётр")}.join(" UNION ALL ")});
     query.open();
     bool shownWhileLoading = true;
     m_grid->loadRecords(query, [&](int) { shownWhileLoading = m_grid->isFilterRowShown(); });
@@ -180,6 +184,21 @@ void TestPersonsGrid::filterRowAppearsWithTheFirstLoadAndKeepsItsFilters()
     typeText(filter, QStringLiteral("ив"));
     QTRY_COMPARE(m_grid->displayedRowCount(), 2);
     QCOMPARE(shown(C::LastName), QStringList({"Иванов", "Сивцев"}));
+
+    // A header's list of values, opened from its context menu, narrows the rows further.
+    const QPoint firstName(header->sectionViewportPosition(int(C::FirstName)) + 5, 5);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, firstName, header->viewport()->mapToGlobal(firstName));
+    QApplication::sendEvent(header->viewport(), &menu);
+    auto *popup = m_grid->findChild<browser::PersonsValueList *>();
+    QVERIFY(popup);
+    QStringList values;
+    for (int i = 0; i < popup->list()->count(); ++i)
+        values << popup->list()->item(i)->text();
+    QCOMPARE(values, QStringList({"Андрей", "Иван", "Пётр"}));
+    popup->list()->item(0)->setCheckState(Qt::Unchecked);
+    popup->accept();
+    QCOMPARE(shown(C::LastName), QStringList({"Иванов"}));
+    m_grid->view().clearValueFilter(C::FirstName);
 
     // A new load keeps the filter and applies it to the new rows; so does a failed one.
     load({row("Ивлев", "Олег"), row("Жуков", "Глеб")});
@@ -199,12 +218,25 @@ void TestPersonsGrid::filterRowAppearsWithTheFirstLoadAndKeepsItsFilters()
 
 void TestPersonsGrid::columnChooserOffersTheRightColumns()
 {
-    const QStringList employeeMode{"№", "Код сотрудника (ID)", "Фамилия", "Имя", "Отчетсво", "Дата рождения", "Пол",
-                                   "Адрес проживания", "Таб. номер", "Подразделение", "Должность", "Комментарии",
-                                   "Время создания", "Время изменения", "Заблокирован", "Возраст"};
-    const QStringList eventsMode = QStringList{"№", "Код сотрудника (ID)", "Дата", "Время", "Событие", "Детали",
-                                               "Имя устройства"}
-                                   + employeeMode.mid(2);
+    const QStringList employeeMode{"№",
+                                   "Код сотрудника (ID)",
+                                   "Фамилия",
+                                   "Имя",
+                                   "Отчетсво",
+                                   "Дата рождения",
+                                   "Пол",
+                                   "Адрес проживания",
+                                   "Таб. номер",
+                                   "Подразделение",
+                                   "Должность",
+                                   "Комментарии",
+                                   "Время создания",
+                                   "Время изменения",
+                                   "Заблокирован",
+                                   "Возраст"};
+    const QStringList eventsMode =
+        QStringList{"№", "Код сотрудника (ID)", "Дата", "Время", "Событие", "Детали", "Имя устройства"} +
+        employeeMode.mid(2);
     const auto listed = [&] {
         m_grid->columnChooser()->openList();
         QListWidget *list = m_grid->columnChooser()->list();

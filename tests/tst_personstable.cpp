@@ -97,14 +97,30 @@ QStringList searchStatement(bool events)
 // One answer row written as literals: every field of the search's answer, each overridable.
 QString literalRow(const QHash<QString, QString> &overrides)
 {
-    const QList<std::pair<QString, QString>> defaults{
-        {"_id", "'" + guid(1) + "'"}, {"LastName", "'Жуков'"}, {"FirstName", "'Глеб'"}, {"SecondName", "'Ильич'"},
-        {"ResidentialAddress", "NULL"}, {"PassportDateOfBirth", "NULL"}, {"TableNumber", "'101'"},
-        {"Comment", "NULL"}, {"IsAccessLevelsInherited", "1"}, {"CreationDateTime", "NULL"},
-        {"ModificationDateTime", "NULL"}, {"IsLocked", "0"}, {"EmployeeGroupID", "'g'"}, {"EmpGroup", "'Цех'"},
-        {"PARENTID", "NULL"}, {"IsGROUPAccessLevelsInherited", "0"}, {"EmpPosition", "NULL"}, {"Vozrast", "NULL"},
-        {"PAUL", "'М'"}, {"LogData", "'2024-03-01'"}, {"LogTime", "'08:00:00.000'"}, {"Message", "'Вход'"},
-        {"Details", "''"}, {"Turniket", "'Т1'"}};
+    const QList<std::pair<QString, QString>> defaults{{"_id", "'" + guid(1) + "'"},
+                                                      {"LastName", "'Жуков'"},
+                                                      {"FirstName", "'Глеб'"},
+                                                      {"SecondName", "'Ильич'"},
+                                                      {"ResidentialAddress", "NULL"},
+                                                      {"PassportDateOfBirth", "NULL"},
+                                                      {"TableNumber", "'101'"},
+                                                      {"Comment", "NULL"},
+                                                      {"IsAccessLevelsInherited", "1"},
+                                                      {"CreationDateTime", "NULL"},
+                                                      {"ModificationDateTime", "NULL"},
+                                                      {"IsLocked", "0"},
+                                                      {"EmployeeGroupID", "'g'"},
+                                                      {"EmpGroup", "'Цех'"},
+                                                      {"PARENTID", "NULL"},
+                                                      {"IsGROUPAccessLevelsInherited", "0"},
+                                                      {"EmpPosition", "NULL"},
+                                                      {"Vozrast", "NULL"},
+                                                      {"PAUL", "'М'"},
+                                                      {"LogData", "'2024-03-01'"},
+                                                      {"LogTime", "'08:00:00.000'"},
+                                                      {"Message", "'Вход'"},
+                                                      {"Details", "''"},
+                                                      {"Turniket", "'Т1'"}};
     QStringList fields;
     for (const auto &[name, value] : defaults)
         fields << overrides.value(name, value) + " AS " + name;
@@ -222,8 +238,8 @@ void TestPersonsTable::employeeModeConvertsAsTheColumnsSay()
 
     QCOMPARE(m_table->value(zhukov, C::Id), QVariant(guid(1)));
     QCOMPARE(m_table->value(zhukov, C::DateOfBirth).toString(),
-             locale.toString(QDate(1990, 5, 6), QLocale::ShortFormat) + ' '
-                 + locale.toString(QTime(13, 45), QLocale::ShortFormat));
+             locale.toString(QDate(1990, 5, 6), QLocale::ShortFormat) + ' ' +
+                 locale.toString(QTime(13, 45), QLocale::ShortFormat));
     QCOMPARE(m_table->value(zhukov, C::TimeCreat), QVariant(QDateTime(QDate(2023, 12, 1), QTime(8, 0))));
     QCOMPARE(m_table->value(zhukov, C::IsLocked), QVariant(true));
     QCOMPARE(m_table->value(zhukov, C::Vozrast).toInt(), 34);
@@ -295,13 +311,11 @@ void TestPersonsTable::sortsAsAReaderExpects_data()
     QTest::newRow("last name, Ё beside Е, case ignored")
         << int(C::LastName) << int(Qt::AscendingOrder)
         << QStringList{"елисеев", "Ёлкин", "Жуков", "ИВАНОВА", "Яковлев"};
-    QTest::newRow("last name descending")
-        << int(C::LastName) << int(Qt::DescendingOrder)
-        << QStringList{"Яковлев", "ИВАНОВА", "Жуков", "Ёлкин", "елисеев"};
+    QTest::newRow("last name descending") << int(C::LastName) << int(Qt::DescendingOrder)
+                                          << QStringList{"Яковлев", "ИВАНОВА", "Жуков", "Ёлкин", "елисеев"};
     // 1 Dec 2023 before 15 Jan 2024 whatever the short date format; NULL is the zero date-time.
-    QTest::newRow("creation time by value")
-        << int(C::TimeCreat) << int(Qt::AscendingOrder)
-        << QStringList{"Ёлкин", "ИВАНОВА", "Жуков", "елисеев", "Яковлев"};
+    QTest::newRow("creation time by value") << int(C::TimeCreat) << int(Qt::AscendingOrder)
+                                            << QStringList{"Ёлкин", "ИВАНОВА", "Жуков", "елисеев", "Яковлев"};
     QTest::newRow("birth date by date, not by its text")
         << int(C::DateOfBirth) << int(Qt::AscendingOrder)
         << QStringList{"Ёлкин", "ИВАНОВА", "елисеев", "Жуков", "Яковлев"};

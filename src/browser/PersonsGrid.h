@@ -2,9 +2,9 @@
 
 #include "browser/PersonsTable.h"
 
-#include <QTableView>
 #include <functional>
 #include <memory>
+#include <QTableView>
 
 class QLabel;
 

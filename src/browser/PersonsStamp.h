@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDateTime>
-#include <QVariant>
 #include <cstdint>
 #include <limits>
+#include <QDateTime>
+#include <QVariant>
 
 namespace browser {
 

@@ -4,11 +4,11 @@
 #include "browser/PersonsStamp.h"
 #include "browser/PersonsTextPool.h"
 
+#include <array>
+#include <functional>
 #include <QHash>
 #include <QLocale>
 #include <QVariant>
-#include <array>
-#include <functional>
 #include <vector>
 
 namespace db {
@@ -75,9 +75,9 @@ private:
     {
         std::vector<quint32> text; // Text cells: index into pool
         PersonsTextPool pool;
-        std::vector<Stamp> stamps; // date-time cells; the birth date's own value
-        std::vector<quint8> flags; // Boolean cells
-        std::vector<double> numbers; // Number cells, NaN for null
+        std::vector<Stamp> stamps;    // date-time cells; the birth date's own value
+        std::vector<quint8> flags;    // Boolean cells
+        std::vector<double> numbers;  // Number cells, NaN for null
         std::vector<qint32> integers; // the load counter
     };
     static std::size_t index(PersonsColumn column) { return std::size_t(column); }
@@ -95,7 +95,7 @@ private:
     std::array<Column, kPersonsColumnCount> m_columns;
     std::vector<quint32> m_person; // record -> person
     int m_personCount = 0;
-    quint64 m_version = 0; // advanced by clear() past every version seen before
+    quint64 m_version = 0;            // advanced by clear() past every version seen before
     QHash<QString, int> m_personById; // the latest person of each employee id
 };
 

@@ -3,9 +3,9 @@
 #include "browser/PersonsColumnTexts.h"
 #include "browser/PersonsTable.h"
 
+#include <array>
 #include <QAbstractTableModel>
 #include <QSet>
-#include <array>
 #include <vector>
 
 namespace browser {
@@ -84,8 +84,8 @@ private:
     PersonsColumnTexts &texts(PersonsColumn column) const;
 
     PersonsTable &m_table;
-    std::vector<qint32> m_order; // every record, in sort order
-    std::vector<qint32> m_rows;  // the displayed records, in sort order
+    std::vector<qint32> m_order;               // every record, in sort order
+    std::vector<qint32> m_rows;                // the displayed records, in sort order
     mutable std::vector<qint32> m_rowOfRecord; // built on demand
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -2,8 +2,8 @@
 // once per distinct displayed text of a column, then once per unit (person or record) by lookup.
 #include "browser/PersonsView.h"
 
-#include <QCollator>
 #include <algorithm>
+#include <QCollator>
 
 namespace browser {
 
@@ -87,7 +87,8 @@ QStringList PersonsView::distinctTexts(PersonsColumn column) const
     if (m_table.sortsAsText(column)) {
         QCollator collator(QLocale(QLocale::Russian));
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(list.begin(), list.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        std::sort(list.begin(), list.end(),
+                  [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     } else {
         // Sort the texts by the cells' own order: take one unit per text.
         QHash<QString, qint64> keyOfText;
@@ -119,8 +120,8 @@ std::vector<quint8> PersonsView::passingRecords() const
         const QSet<QString> &accepted = m_valueFilters[std::size_t(i)];
         std::vector<quint8> match(std::size_t(t.size()));
         for (int o = 0; o < t.size(); ++o) {
-            match[std::size_t(o)] = (typed.isEmpty() || t.folded(o).contains(needle))
-                                    && (!listed || accepted.contains(t.text(o)));
+            match[std::size_t(o)] =
+                (typed.isEmpty() || t.folded(o).contains(needle)) && (!listed || accepted.contains(t.text(o)));
         }
         applyToUnits(m_table, column, t, match, PersonsTable::isPersonColumn(column) ? personPass : pass, both);
     }

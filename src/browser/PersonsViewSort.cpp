@@ -2,9 +2,9 @@
 // Texts rank by a Russian collation with case ignored («Ё» beside «Е»), each distinct text keyed once.
 #include "browser/PersonsView.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <numeric>
+#include <QCollator>
 
 namespace browser {
 
