@@ -61,6 +61,7 @@ private Q_SLOTS:
     void filterRowAppearsWithTheFirstLoadAndKeepsItsFilters();
     void columnChooserOffersTheRightColumns();
     void operatorFocusChangesRunTheHook();
+    void captionsAreWhole();
 
 private:
     void load(const QStringList &rows);
@@ -315,6 +316,19 @@ void TestPersonsGrid::operatorFocusChangesRunTheHook()
     QCOMPARE(m_grid->focusedRecord(), 0);
     QCOMPARE(m_grid->cellText(m_grid->recordOfRow(1), C::LastName), QStringLiteral("Сивцев"));
     QCOMPARE(hook.count(), 3);
+}
+
+void TestPersonsGrid::captionsAreWhole()
+{
+    // "Подразделение" does not fit its designed 102 pixels in every font: the column widens.
+    m_grid->setEventColumnsShown(true);
+    const QFontMetrics metrics(m_grid->horizontalHeader()->font());
+    for (const PersonsColumn column : m_grid->offeredColumns()) {
+        m_grid->setColumnShown(column, true);
+        const QString caption = browser::columnInfo(column).caption;
+        QVERIFY2(m_grid->columnWidth(int(column)) > metrics.horizontalAdvance(caption), qPrintable(caption));
+    }
+    QVERIFY(m_grid->columnWidth(int(PersonsColumn::LastName)) >= 132);
 }
 
 QTEST_MAIN(TestPersonsGrid)

@@ -1,5 +1,7 @@
 #include "browser/PersonsGrid.h"
 
+#include <QStyle>
+
 #include "browser/PersonsColumnChooser.h"
 #include "browser/PersonsFilterHeader.h"
 #include "browser/PersonsRowIndicator.h"
@@ -52,8 +54,6 @@ PersonsGrid::PersonsGrid(QWidget *parent)
             editor->setObjectName(QLatin1String(info.name) + QLatin1String("Filter"));
             editor->setAccessibleName(kFilterName.arg(info.caption));
         }
-        if (info.width > 0)
-            setColumnWidth(i, info.width);
         setColumnHidden(i, !info.visibleAtStart);
     }
     m_header->setSectionsMovable(true);
@@ -61,6 +61,16 @@ PersonsGrid::PersonsGrid(QWidget *parent)
     m_header->setHighlightSections(false);
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_header->setSortIndicatorShown(true);
+    // The designed widths, widened where a caption (with room for the sort mark) would be cut off.
+    const QFontMetrics captionMetrics(m_header->font());
+    const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
+    const int sortMark = m_header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_header);
+    for (int i = 0; i < kPersonsColumnCount; ++i) {
+        const ColumnInfo &info = columnInfo(i);
+        const int designed = info.width > 0 ? info.width : m_header->defaultSectionSize();
+        const int caption = captionMetrics.horizontalAdvance(info.caption) + 4 * margin + sortMark;
+        setColumnWidth(i, qMax(designed, caption));
+    }
     setSortingEnabled(true);
 
     m_chooser = new PersonsColumnChooser(*this);
