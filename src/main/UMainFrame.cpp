@@ -174,7 +174,8 @@ QWidget *TFMain::createEventPane()
     auto *datesLayout = new QHBoxLayout(dates);
     datesLayout->setContentsMargins(0, 0, 0, 0);
     datesLayout->setSpacing(2);
-    datesLayout->addWidget(new QLabel(QStringLiteral("  Показать c"), dates));
+    auto *fromLabel = new QLabel(QStringLiteral("  Показать c"), dates);
+    datesLayout->addWidget(fromLabel);
     const auto dateEditor = [dates](const char *name) {
         auto *editor = named(new QDateEdit(dates), name);
         editor->setCalendarPopup(true);
@@ -184,8 +185,11 @@ QWidget *TFMain::createEventPane()
     };
     cxDateS = dateEditor("cxDateS");
     datesLayout->addWidget(cxDateS);
-    datesLayout->addWidget(new QLabel(QStringLiteral("по"), dates));
+    auto *toLabel = new QLabel(QStringLiteral("по"), dates);
+    datesLayout->addWidget(toLabel);
     cxDatePo = dateEditor("cxDatePo");
+    fromLabel->setBuddy(cxDateS);
+    toLabel->setBuddy(cxDatePo);
     datesLayout->addWidget(cxDatePo);
     bar->addWidget(dates);
     cxButFiltrReport = named(new QPushButton(QStringLiteral("ОК"), PanelFiltrReport), "cxButFiltrReport");
