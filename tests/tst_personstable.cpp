@@ -7,6 +7,7 @@
 #include "db/ConnectionString.h"
 #include "db/Query.h"
 #include "support/AcsFixture.h"
+#include "support/ProgramStatements.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -59,39 +60,7 @@ INSERT INTO Log (_id, DateTime, Message, Details, EmployeeID, DriverID) VALUES
 // The search statement of either mode with no criterion.
 QStringList searchStatement(bool events)
 {
-    QStringList lines{
-        QStringLiteral("SELECT e1._id, e1.LastName, e1.FirstName, e1.SecondName, e1.FullName, e1.ResidentialAddress, "),
-        QStringLiteral("e1.PassportDateOfBirth, e1.TableNumber, e1.Comment, e1.IsAccessLevelsInherited, "
-                       "e1.IsWorkSchedulesInherited, "),
-        QStringLiteral("e1.CreationDateTime, e1.ModificationDateTime, e1.IsLocked, e1.EmployeeGroupID, "),
-        QStringLiteral("eg1.Name as EmpGroup, eg1.PARENTID, "),
-        QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
-                       "IsGROUPWorkSchedulesInherited, "),
-        QStringLiteral("ep1.Name as EmpPosition, eg2.Name as GroupName, "),
-        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast, "),
-        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
-                       "PAUL, "),
-        events ? QStringLiteral("cast(l1.DateTime as DATE) AS LogData, cast(l1.DateTime as time) AS LogTime, "
-                                "l1.Message, l1.Details, p1.Value AS Turniket ")
-               : QStringLiteral("cast(GETDATE() as DATE) AS LogData, cast(GETDATE() as time) AS LogTime, cast('' as "
-                                "nvarchar) AS Message, cast('' as nvarchar) AS Details, cast('' as nvarchar) AS "
-                                "Turniket "),
-        QStringLiteral("FROM Employee e1 "),
-        QStringLiteral("INNER JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
-        QStringLiteral("LEFT JOIN EmployeeGroup eg2 ON eg1.ParentID = eg2._ID "),
-        QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
-    };
-    if (events) {
-        lines << QStringLiteral("inner join Log l1 on e1._id = l1.EmployeeID ")
-              << QStringLiteral("inner join Property p1 on l1.DriverID = p1._idResource ")
-              << QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (e1.IsRemoved = :IsRemoved) ");
-    } else {
-        lines << QStringLiteral("WHERE (e1.IsRemoved = :IsRemoved)");
-    }
-    lines << QString()
-          << (events ? QStringLiteral(" ORDER BY l1.DateTime")
-                     : QStringLiteral(" ORDER BY eg1.Name, e1.LastName, e1.FirstName, e1.SecondName"));
-    return lines;
+    return statements::employeeSearch(events, {});
 }
 
 // One answer row written as literals: every field of the search's answer, each overridable.
