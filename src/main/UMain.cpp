@@ -72,7 +72,8 @@ TFMain::TFMain(QWidget *parent)
     TimerOnIdle->setInterval(1000);
     connect(TimerOnIdle, &QTimer::timeout, this, &TFMain::TimerOnIdleTimer);
 
-    m_activity = new app::ActivityTracker([this] { Start = app::Clock::now(); }, this);
+    m_activity = new app::ActivityTracker([this] { Start = app::Clock::now(); },
+                                          [this](QWidget *receiver) { ApplicationEvents1Message(receiver); }, this);
 
     createFrame();
     FormCreate();
@@ -80,6 +81,8 @@ TFMain::TFMain(QWidget *parent)
 
 TFMain::~TFMain()
 {
+    // No input may reach the window's handlers while its members are destroyed.
+    delete m_activity;
     app::StatusText::setLabel(nullptr);
 }
 
@@ -218,19 +221,6 @@ void TFMain::setEmployeeCommandsEnabled(bool enabled)
     dxBarButPanelImages->setEnabled(enabled);
     dxBarButEmpEventInOut->setEnabled(enabled);
     cxButEmpIsLocked->setEnabled(enabled);
-}
-
-void TFMain::TimerOnIdleTimer()
-{
-    // A search lets timers run while it loads; it must not be reset under its feet.
-    if (FSearch && FSearch->isSearching())
-        return;
-    const qint64 idleMinutes = qMax<qint64>(0, Start.msecsTo(app::Clock::now()) / 60000);
-    if (idleMinutes < Time_ConnectClose)
-        return;
-    TimerOnIdle->stop();
-    Sbros();
-    FDConnectionKovantis->close();
 }
 
 void TFMain::FDConnectionKovantisAfterConnect()

@@ -176,6 +176,8 @@ private:
     // Without a stored geometry the window opens wide enough for all three panes.
     void openShowingAllPanes();
     void setEmployeeCommandsEnabled(bool enabled);
+    // Enter pressed anywhere in the program, `aReceiver` holding the focus (UMainInput.cpp).
+    void ApplicationEvents1Message(QWidget *aReceiver);
 
     app::ActivityTracker *m_activity = nullptr;
     bool m_paneSizesApplied = false;
