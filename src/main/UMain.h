@@ -31,6 +31,7 @@ class TabControl;
 } // namespace app
 namespace browser {
 class EmployeeCard;
+class EventHistory;
 class PersonsGrid;
 } // namespace browser
 namespace db {
@@ -54,6 +55,8 @@ public:
 
     db::Connection *FDConnectionKovantis = nullptr;
     browser::EmployeeCard *card = nullptr;
+    // The event list of the card's employee (FDQReport, DataReport, "ОК", Open_Report).
+    browser::EventHistory *events = nullptr;
 
     // Card region.
     QWidget *PanelKartaEmp = nullptr;

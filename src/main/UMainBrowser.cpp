@@ -3,17 +3,21 @@
 #include "main/UMain.h"
 
 #include "app/Clock.h"
+#include "app/TabControl.h"
 #include "browser/CardRecord.h"
 #include "browser/EmployeeCard.h"
+#include "browser/EventHistory.h"
 #include "browser/PersonsGrid.h"
 #include "db/Connection.h"
 #include "search/USearch.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabBar>
 
 namespace {
 
@@ -134,5 +138,12 @@ void TFMain::OpenTabRecord(int aRecordIndex)
     cells.groupAccLevInherit = value(PersonsColumn::GroupAccLevInherit);
     cells.empGroupId = text(PersonsColumn::EmpGroupID);
     cells.parentId = value(PersonsColumn::ParentID);
-    card->fill(cells);
+    if (!card->fill(cells) || !cxCheckBoxEmp_Events->isChecked())
+        return;
+    // Selecting the list's tab here is no tab change of the operator's: "ОК" runs once.
+    {
+        const QSignalBlocker quiet(cxTabControl_Emp->tabBar());
+        cxTabControl_Emp->tabBar()->setCurrentIndex(0);
+    }
+    events->cxButFiltrReportClick();
 }

@@ -6,6 +6,7 @@
 #include "app/TabControl.h"
 #include "app/WaitText.h"
 #include "browser/EmployeeCard.h"
+#include "browser/EventHistory.h"
 #include "browser/PersonsGrid.h"
 #include "main/CardPanes.h"
 #include "main/ResizeAwareSplitter.h"
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -199,6 +201,12 @@ QWidget *TFMain::createEventPane()
 
     cxGrid2 = readOnlyGrid(pane, "cxGrid2");
     layout->addWidget(cxGrid2, 1);
+
+    events = named(new browser::EventHistory(*FDConnectionKovantis, this), "EventHistory");
+    events->attach(cxGrid2, cxDateS, cxDatePo, cxButFiltrReport);
+    connect(card, &browser::EmployeeCard::employeeChanged, events, &browser::EventHistory::setEmployee);
+    connect(cxTabControl_Emp->tabBar(), &QTabBar::currentChanged, events,
+            &browser::EventHistory::cxTabControl_EmpChange);
     return pane;
 }
 

@@ -1,6 +1,7 @@
 #include "support/ProgramStatements.h"
 
 #include "browser/CardStatements.h"
+#include "browser/EventHistory.h"
 #include "search/SearchStatement.h"
 
 #include <functional>
@@ -183,13 +184,7 @@ QStringList employeeAccessLevels()
 
 QStringList eventHistory()
 {
-    return {
-        QStringLiteral("SELECT l1._id, l1.DateTime, l1.Message, l1.Details, p1.Value FROM Log l1 "),
-        QStringLiteral("inner join Property p1 on l1.DriverID = p1._idResource "),
-        QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (l1.EmployeeID = :EmployeeID) AND "),
-        QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND  CAST(:PO_DATE AS DATETIME2)) "),
-        QStringLiteral("ORDER BY l1.DateTime"),
-    };
+    return browser::EventHistory::statement();
 }
 
 QStringList companionHeader()
@@ -282,7 +277,7 @@ QList<QStringList> companionShapes()
 
 QList<QStringList> cardShapes()
 {
-    return browser::cardStatements().all() + QList<QStringList>{eventHistory()};
+    return browser::cardStatements().all() + QList<QStringList>{browser::EventHistory::statement()};
 }
 
 QList<QStringList> otherShapes()
