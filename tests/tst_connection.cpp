@@ -13,6 +13,7 @@
 #include "support/AcsFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
@@ -70,6 +71,13 @@ struct Fixture
     TFMain *window = nullptr;
 };
 
+// The caption assistive technology reads for a box: the label linked to it.
+QString accessibleCaption(QWidget *box)
+{
+    const auto labels = QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
 } // namespace
 
 class TestConnection : public QObject
@@ -85,6 +93,8 @@ private Q_SLOTS:
     void failedConnectKeepsSettingsAndDialog();
     void enterInPasswordBoxConnectsOnce();
     void cancelLeavesConnectionClosed();
+    void escapeCancelsFromEveryControl();
+    void announcedAsDialogWithCaptionedBoxes();
     void lampFollowsEveryOpenAndClose();
     void resetKeepsConnectionStringForNextSearch();
     void closingWindowClosesConnectionFirst();
@@ -245,6 +255,40 @@ void TestConnection::cancelLeavesConnectionClosed()
     QTRY_VERIFY(!FConnectBD);
     QVERIFY(!f.window->FDConnectionKovantis->isOpen());
     QCOMPARE(setting("User"), QStringLiteral("<absent>"));
+}
+
+void TestConnection::escapeCancelsFromEveryControl()
+{
+    Fixture f;
+    const char *const controls[] = {"cxTextUser", "cxMaskPassword", "cxCheckBox1", "cxButOpen", "cxButClose"};
+    for (const char *name : controls) {
+        TFConnectBD *dialog = f.openDialog();
+        QVERIFY(dialog);
+        auto *control = dialog->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(control);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QVERIFY2(!FConnectBD, name);
+        QVERIFY(!dialog->isVisible());
+    }
+    QVERIFY(!f.window->FDConnectionKovantis->isOpen());
+    QCOMPARE(setting("User"), QStringLiteral("<absent>"));
+    QVERIFY(f.env.messages.isEmpty());
+}
+
+void TestConnection::announcedAsDialogWithCaptionedBoxes()
+{
+    Fixture f;
+    // As with a screen reader running: interfaces are made as the windows appear.
+    QAccessible::setActive(true);
+    TFConnectBD *dialog = f.openDialog();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(dialog);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Соединение с сервером"));
+    QCOMPARE(accessibleCaption(dialog->cxTextUser), QStringLiteral("Логин"));
+    QCOMPARE(accessibleCaption(dialog->cxMaskPassword), QStringLiteral("Пароль"));
+    QAccessible::setActive(false);
 }
 
 void TestConnection::lampFollowsEveryOpenAndClose()

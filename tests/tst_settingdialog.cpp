@@ -6,6 +6,7 @@
 #include "db/USetting.h"
 #include "support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// The caption assistive technology reads for a box: the label linked to it.
+QString accessibleCaption(QWidget *box)
+{
+    const auto labels = QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
+} // namespace
 
 class TestSettingDialog : public QObject
 {
@@ -28,6 +40,8 @@ private Q_SLOTS:
     void sqliteChoiceTakesAFileAndNoDatabase();
     void failedSaveKeepsDialogOpen();
     void mainMenuOpensOneInstance();
+    void escapeClosesAndSavesFromEveryControl();
+    void announcedAsDialogWithCaptionedBoxes();
 };
 
 void TestSettingDialog::defaultsWithoutSettingsFile()
@@ -173,6 +187,54 @@ void TestSettingDialog::mainMenuOpensOneInstance()
     QTRY_VERIFY(!first);
     window->dxBarButton2->trigger();
     QVERIFY(FSetting);
+}
+
+void TestSettingDialog::escapeClosesAndSavesFromEveryControl()
+{
+    TestEnvironment env;
+    const char *const controls[] = {"cxBoxDriver", "cxTextServer", "cxTextDataBase", "cxSpinEdit1", "cxBoxTema",
+                                    "cxButton1"};
+    for (const char *name : controls) {
+        FSetting = new TFSetting;
+        FSetting->show();
+        QPointer<TFSetting> dialog = FSetting;
+        dialog->cxTextServer->setText(QLatin1String(name));
+        auto *control = dialog->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(control);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QVERIFY2(!FSetting, name);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(app::Ini_ReadString(QStringLiteral("Connect"), QStringLiteral("Server"), QString()),
+                 QLatin1String(name));
+    }
+    QVERIFY(env.messages.isEmpty());
+}
+
+void TestSettingDialog::announcedAsDialogWithCaptionedBoxes()
+{
+    TestEnvironment env;
+    // As with a screen reader running: interfaces are made as the windows appear.
+    QAccessible::setActive(true);
+    auto *dialog = new TFSetting;
+    dialog->show();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(dialog);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Настройки"));
+    const std::pair<QWidget *, QString> boxes[] = {
+        {dialog->cxBoxDriver, QStringLiteral("Тип базы данных")},
+        {dialog->cxTextServer, QStringLiteral("Имя сервера")},
+        {dialog->cxTextDataBase, QStringLiteral("База данных")},
+        {dialog->cxSpinEdit1, QStringLiteral("Закрывать соединение через")},
+        {dialog->cxBoxTema, QStringLiteral("Тема оформления")},
+    };
+    for (const auto &[box, caption] : boxes)
+        QCOMPARE(accessibleCaption(box), caption);
+    // The server caption follows the database type.
+    dialog->cxBoxDriver->setCurrentIndex(1);
+    QCOMPARE(accessibleCaption(dialog->cxTextServer), QStringLiteral("Файл базы данных"));
+    QAccessible::setActive(false);
 }
 
 QTEST_MAIN(TestSettingDialog)

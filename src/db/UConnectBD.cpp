@@ -1,5 +1,6 @@
 #include "db/UConnectBD.h"
 
+#include "app/AccessibleDialog.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "app/WaitText.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,7 @@ TFConnectBD::TFConnectBD(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("FConnectBD"));
     setWindowTitle(kTitle);
+    app::announceAsDialog(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
@@ -117,9 +120,13 @@ TFConnectBD::TFConnectBD(db::Connection &connection, QWidget *parent)
     cxButClose->setAutoDefault(true);
 
     auto *fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Логин"), this), 0, 0);
+    auto *userLabel = new QLabel(QStringLiteral("Логин"), this);
+    userLabel->setBuddy(cxTextUser);
+    fields->addWidget(userLabel, 0, 0);
     fields->addWidget(cxTextUser, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Пароль"), this), 1, 0);
+    auto *passwordLabel = new QLabel(QStringLiteral("Пароль"), this);
+    passwordLabel->setBuddy(cxMaskPassword);
+    fields->addWidget(passwordLabel, 1, 0);
     fields->addWidget(cxMaskPassword, 1, 1);
     fields->addWidget(cxCheckBox1, 2, 1);
     auto *buttons = new QHBoxLayout;
@@ -182,6 +189,16 @@ void TFConnectBD::closeEvent(QCloseEvent *event)
     // The dialog is gone for the program from now on, even before its deletion runs.
     if (FConnectBD == this)
         FConnectBD = nullptr;
+}
+
+void TFConnectBD::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is "Отмена", as in any dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cxButCloseClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFConnectBD::FormShow()

@@ -1,5 +1,6 @@
 #include "db/USetting.h"
 
+#include "app/AccessibleDialog.h"
 #include "app/Error.h"
 #include "app/Messages.h"
 #include "app/Paths.h"
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +42,7 @@ TFSetting::TFSetting(QWidget *parent)
 {
     setObjectName(QStringLiteral("FSetting"));
     setWindowTitle(QStringLiteral("Настройки"));
+    app::announceAsDialog(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -62,6 +65,7 @@ TFSetting::TFSetting(QWidget *parent)
     serverRow->addWidget(cxTextServer, 1);
     serverRow->addWidget(cxButServerFile);
     m_serverLabel = new QLabel(kServerLabel, cxGroupBox2);
+    m_serverLabel->setBuddy(cxTextServer);
     server->addRow(m_serverLabel, serverRow);
     cxTextDataBase = new QLineEdit(cxGroupBox2);
     cxTextDataBase->setObjectName(QStringLiteral("cxTextDataBase"));
@@ -71,8 +75,10 @@ TFSetting::TFSetting(QWidget *parent)
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
     auto *other = new QVBoxLayout(cxGroupBox1);
     auto *timeout = new QHBoxLayout;
-    timeout->addWidget(new QLabel(QStringLiteral("Закрывать соединение через"), cxGroupBox1));
+    auto *timeoutLabel = new QLabel(QStringLiteral("Закрывать соединение через"), cxGroupBox1);
+    timeout->addWidget(timeoutLabel);
     cxSpinEdit1 = new QSpinBox(cxGroupBox1);
+    timeoutLabel->setBuddy(cxSpinEdit1);
     cxSpinEdit1->setObjectName(QStringLiteral("cxSpinEdit1"));
     cxSpinEdit1->setRange(1, std::numeric_limits<int>::max());
     cxSpinEdit1->setMinimumWidth(70);
@@ -80,9 +86,11 @@ TFSetting::TFSetting(QWidget *parent)
     timeout->addWidget(new QLabel(QStringLiteral("мин."), cxGroupBox1));
     timeout->addStretch(1);
     other->addLayout(timeout);
-    other->addWidget(new QLabel(QStringLiteral("Тема оформления"), cxGroupBox1));
+    auto *themeLabel = new QLabel(QStringLiteral("Тема оформления"), cxGroupBox1);
+    other->addWidget(themeLabel);
     cxBoxTema = new QComboBox(cxGroupBox1);
     cxBoxTema->setObjectName(QStringLiteral("cxBoxTema"));
+    themeLabel->setBuddy(cxBoxTema);
     other->addWidget(cxBoxTema);
 
     cxButton1 = new QPushButton(QStringLiteral("ОК"), this);
@@ -171,6 +179,16 @@ void TFSetting::showEvent(QShowEvent *event)
         m_centred = true;
         app::centreOnParent(this);
     }
+}
+
+void TFSetting::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the dialog like every other way of closing it: the values are saved.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFSetting::closeEvent(QCloseEvent *event)
