@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -212,8 +213,10 @@ void TestActivity::idleTimeoutCountsWholeMinutes()
 void TestActivity::timeOutEmptiesBrowserAndNextSearchReconnects()
 {
     openWindow();
+    m_window->cxCheckBoxEmp_Events->setChecked(true);
     searchLastName(QStringLiteral("ив"));
     QCOMPARE(m_window->cxGrid1TabPersons->recordCount(), 2);
+    QVERIFY(m_window->cxGrid2->model()->rowCount() > 0);
     QVERIFY(m_window->statusLamp->isOn());
     QCOMPARE(m_window->TimerOnIdle->interval(), 1000);
 
@@ -224,6 +227,7 @@ void TestActivity::timeOutEmptiesBrowserAndNextSearchReconnects()
     QCOMPARE(m_window->cxGrid1TabPersons->recordCount(), 0);
     QCOMPARE(m_window->Emp_ID(), QString());
     QCOMPARE(m_window->card->cxTextFam->text(), QString());
+    QCOMPARE(m_window->cxGrid2->model()->rowCount(), 0);
     QVERIFY(!m_window->statusLamp->isOn());
     for (QObject *command :
          std::initializer_list<QObject *>{m_window->dxBarButConnectClose, m_window->dxBarSubExport,
