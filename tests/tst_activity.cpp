@@ -97,6 +97,7 @@ private Q_SLOTS:
     void timeOutEmptiesBrowserAndNextSearchReconnects();
     void timeOutBeforeFirstConnectionFiresOnce();
     void tickDuringSearchLeavesItAlone();
+    void timeOutSetInDialogAppliesFromNextStart();
     void onlyClicksWheelAndKeysCount_data();
     void onlyClicksWheelAndKeysCount();
 
@@ -273,6 +274,23 @@ void TestActivity::tickDuringSearchLeavesItAlone()
     QVERIFY(openDuringSearch);
     m_window->TimerOnIdleTimer();
     QVERIFY(!m_window->FDConnectionKovantis->isOpen());
+}
+
+void TestActivity::timeOutSetInDialogAppliesFromNextStart()
+{
+    openWindow();
+    m_window->FDConnectionKovantis->ensureOpen();
+    m_window->dxBarButton2Click();
+    FSetting->cxSpinEdit1->setValue(1);
+    QVERIFY(FSetting->close());
+    QCOMPARE(m_window->Time_ConnectClose, 5);
+    m_env->setNow(at(9, 34, 59));
+    m_window->TimerOnIdleTimer();
+    QVERIFY(m_window->FDConnectionKovantis->isOpen());
+
+    closeAllWindows();
+    openWindow();
+    QCOMPARE(m_window->Time_ConnectClose, 1);
 }
 
 void TestActivity::onlyClicksWheelAndKeysCount_data()
