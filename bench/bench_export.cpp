@@ -1,7 +1,7 @@
 // Measures the three table writers on a table shaped like the result table (employee and event
 // columns: texts, numbers, date-times, Booleans), made in memory: the time of each export and the
 // memory it adds above the table, for a small and a large table, so the growth with the row count
-// shows. Usage: bench_export [rows] [folder to keep the files in]
+// shows. Usage: bench_export [rows] [folder to keep the files in] [xls|xlsx|html: that format only]
 #include "reports/HtmlTableWriter.h"
 #include "reports/MemoryTable.h"
 #include "reports/XlsWriter.h"
@@ -98,7 +98,7 @@ struct Format
     std::function<void(const TableSource &, const QString &)> write;
 };
 
-void measure(int rows, const QString &folder)
+void measure(int rows, const QString &folder, const QString &only)
 {
     const qint64 before = statusField("VmRSS:");
     const auto table = makeTable(rows);
@@ -110,6 +110,8 @@ void measure(int rows, const QString &folder)
         {"html", "HTML.html", [](const TableSource &t, const QString &p) { HtmlTableWriter::write(t, p); }},
     };
     for (const Format &format : formats) {
+        if (!only.isEmpty() && only != QLatin1String(format.name))
+            continue;
         const QString path = QDir(folder).filePath(QString::fromLatin1(format.file));
         const qint64 resident = statusField("VmRSS:");
         resetPeak();
@@ -142,7 +144,8 @@ int main(int argc, char **argv)
     const QString folder = arguments.size() > 2 ? arguments[2] : temporary.path();
     QDir().mkpath(folder);
     // A tenth of the rows first: what the larger export adds beyond it is growth with the row count.
-    measure(std::max(1, rows / 10), folder);
-    measure(rows, folder);
+    const QString only = arguments.size() > 3 ? arguments[3] : QString();
+    measure(std::max(1, rows / 10), folder, only);
+    measure(rows, folder, only);
     return 0;
 }
