@@ -37,6 +37,9 @@ class PersonsGrid;
 namespace db {
 class Connection;
 }
+namespace reports {
+class TableSource;
+}
 
 // The main window: the card region with the menu, the event pane and the photo, the result
 // table under its toolbar, and the status bar. It owns the one database connection.
@@ -98,6 +101,7 @@ public:
     QToolButton *dxBarSubExport = nullptr;
     QAction *dxBarButExpEH = nullptr;
     QAction *dxBarButton3 = nullptr;
+    QAction *dxBarButExpXlsx = nullptr;
     QAction *dxBarButConnectClose = nullptr;
     QLineEdit *cxButTabSearch = nullptr;
     QAction *dxBarButEmpEventInOut = nullptr;
@@ -128,8 +132,18 @@ public Q_SLOTS:
     void cxButSearchClick();
     void cxButTabSearchPropertiesChange(const QString &text);
     void cxGrid1TabPersonsCanFocusRecord(int row);
+    // The export menu's items: their data is the export kind.
+    void dxBarButExpEHClick();
 
 public:
+    // Export kinds: the tags of the export menus' items.
+    static constexpr quint8 kExportExcel = 1;
+    static constexpr quint8 kExportHtml = 2;
+    static constexpr quint8 kExportXlsx = 3;
+    // Writes a grid as displayed to "Excel.xls", "HTML.html" or "Excel.xlsx" in the program's folder,
+    // replacing the last one, and opens it. Errors are shown titled "Экспорт!"; then nothing opens.
+    void GridExportLinks(quint8 aValues, const reports::TableSource &aGrid);
+
     // What a search fills (search::SearchTarget).
     db::Connection &connection() override;
     void Sbros() override;

@@ -9,23 +9,15 @@
 #include "browser/EventHistory.h"
 #include "browser/PersonsGrid.h"
 #include "db/Connection.h"
+#include "main/StatusProgress.h"
 #include "search/USearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabBar>
-
-namespace {
-
-// A load that lasts longer than this shows its progress and lets the window paint.
-constexpr qint64 kBlinkMs = 200;
-constexpr qint64 kPaintIntervalMs = 100;
-
-} // namespace
 
 using browser::PersonsColumn;
 
@@ -74,27 +66,8 @@ void TFMain::setEventDates(const QDate &from, const QDate &to)
 
 void TFMain::loadRecords(db::Query &answer)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 lastPaint = 0;
-    const auto progress = [&](int rows) {
-        if (elapsed.elapsed() < kBlinkMs || elapsed.elapsed() - lastPaint < kPaintIntervalMs)
-            return;
-        lastPaint = elapsed.elapsed();
-        if (!statusProgressPanel->isVisible()) {
-            statusProgressPanel->setRange(0, 0); // the answer's size is unknown until its end
-            statusProgressPanel->show();
-        }
-        statusProgressPanel->setFormat(QString::number(rows));
-        statusProgressPanel->setToolTip(QString::number(rows));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    struct HideProgress
-    {
-        QProgressBar *panel;
-        ~HideProgress() { panel->hide(); }
-    } hideProgress{statusProgressPanel};
-    cxGrid1TabPersons->loadRecords(answer, progress);
+    mainwindow::StatusProgress progress(statusProgressPanel);
+    cxGrid1TabPersons->loadRecords(answer, [&](int rows) { progress.update(rows); });
 }
 
 int TFMain::recordCount() const

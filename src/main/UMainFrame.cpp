@@ -296,11 +296,17 @@ void TFMain::createToolbar()
     auto *exportMenu = named(new QMenu(dxBarSubExport), "dxBarSubExportMenu");
     exportMenu->setToolTipsVisible(true);
     dxBarButExpEH = namedAction(this, "dxBarButExpEH", QStringLiteral("EXCEL"), QStringLiteral("EXCEL"));
-    dxBarButExpEH->setData(1);
+    dxBarButExpEH->setData(kExportExcel);
     dxBarButton3 = namedAction(this, "dxBarButton3", QStringLiteral("HTML"), QStringLiteral("HTML"));
-    dxBarButton3->setData(2);
+    dxBarButton3->setData(kExportHtml);
+    dxBarButExpXlsx = namedAction(this, "dxBarButExpXlsx", QStringLiteral("Excel 2007+ (xlsx)"),
+                                  QStringLiteral("Excel 2007+ (xlsx)"));
+    dxBarButExpXlsx->setData(kExportXlsx);
     exportMenu->addAction(dxBarButExpEH);
     exportMenu->addAction(dxBarButton3);
+    exportMenu->addAction(dxBarButExpXlsx);
+    for (QAction *item : {dxBarButExpEH, dxBarButton3, dxBarButExpXlsx})
+        connect(item, &QAction::triggered, this, &TFMain::dxBarButExpEHClick);
     dxBarSubExport->setMenu(exportMenu);
     line->addWidget(dxBarSubExport);
 

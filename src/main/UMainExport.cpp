@@ -1,0 +1,79 @@
+// Export of a grid as displayed to a file in the program's folder, opened with the application the
+// system associates with its type.
+#include "main/UMain.h"
+
+#include "app/Paths.h"
+#include "app/Shell.h"
+#include "app/WaitText.h"
+#include "main/PersonsExportSource.h"
+#include "main/StatusProgress.h"
+#include "reports/HtmlTableWriter.h"
+#include "reports/XlsWriter.h"
+#include "reports/XlsxWriter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QUrl>
+
+namespace {
+
+const QString kTitleExport = QStringLiteral("Экспорт!");
+
+struct ExportKind
+{
+    quint8 kind;
+    const char *documentName;
+    const char *suffix;
+    void (*write)(const reports::TableSource &, const QString &, const reports::ExportProgress &);
+};
+
+void writeHtml(const reports::TableSource &source, const QString &path, const reports::ExportProgress &progress)
+{
+    reports::HtmlTableWriter::write(source, path, progress);
+}
+
+const ExportKind kKinds[] = {
+    {TFMain::kExportExcel, "Excel", ".xls", &reports::XlsWriter::write},
+    {TFMain::kExportHtml, "HTML", ".html", &writeHtml},
+    {TFMain::kExportXlsx, "Excel", ".xlsx", &reports::XlsxWriter::write},
+};
+
+const ExportKind *exportKind(quint8 kind)
+{
+    for (const ExportKind &k : kKinds) {
+        if (k.kind == kind)
+            return &k;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TFMain::dxBarButExpEHClick()
+{
+    const auto *item = qobject_cast<QAction *>(sender());
+    if (!item)
+        return;
+    const quint8 kind = quint8(item->data().toUInt());
+    if (const ExportKind *k = exportKind(kind))
+        GridExportLinks(kind, mainwindow::PersonsExportSource(*cxGrid1TabPersons, QLatin1String(k->documentName)));
+}
+
+void TFMain::GridExportLinks(quint8 aValues, const reports::TableSource &aGrid)
+{
+    const ExportKind *kind = exportKind(aValues);
+    if (!kind)
+        return;
+    const QString file = QDir(app::Paths::applicationFolder())
+                             .filePath(QLatin1String(kind->documentName) + QLatin1String(kind->suffix));
+    const bool written = app::runAction(
+        kTitleExport, QStringLiteral("Ждите, идет экспорт таблицы..."),
+        [&] {
+            mainwindow::StatusProgress progress(statusProgressPanel);
+            kind->write(aGrid, file, [&](qint64 done, qint64 total) { progress.update(done, total); });
+        },
+        app::Repaint::Yes);
+    // Whether the shell found an application for the file is not the program's concern.
+    if (written)
+        app::Shell::open(QUrl::fromLocalFile(file));
+}
