@@ -238,6 +238,13 @@ void TestDialect::rewrites_data()
                             << "ifnull(e.FullName, '') || '!'";
     QTest::newRow("parameters stay") << "WHERE e._id = :_id AND a = :PERSONAL_ID"
                                      << "WHERE e._id = :_id AND a = :PERSONAL_ID";
+    QTest::newRow("joins in the order written")
+        << "from Log l2 inner join Log l1 on a JOIN t on b LEFT JOIN u on c WHERE x IN (SELECT y FROM v INNER JOIN w "
+           "ON d) order by l1.DateTime OPTION (FORCE ORDER)"
+        << "from Log l2 CROSS join Log l1 on a CROSS JOIN t on b LEFT JOIN u on c WHERE x IN (SELECT y FROM v INNER "
+           "JOIN w ON d) order by l1.DateTime ";
+    QTest::newRow("other hints stay") << "FROM a INNER JOIN b ON c OPTION (RECOMPILE)"
+                                      << "FROM a INNER JOIN b ON c OPTION (RECOMPILE)";
     QTest::newRow("nested comments are one comment") << "SELECT 'a' /* /* */ 'b' + x */ + y"
                                                      << "SELECT 'a' /* /* */ 'b' + x */ || y";
 }

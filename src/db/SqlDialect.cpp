@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
 #include <utility>
 
 namespace db {
@@ -117,6 +118,38 @@ bool joinTexts(QList<Piece> &pieces)
         j = k + 1;
     }
     return wholeIsText;
+}
+
+// OPTION (FORCE ORDER) keeps the joins in the order written. SQLite has no query hints, but it never
+// moves the table on the left of a CROSS JOIN inside the one on its right: the hint goes and each
+// INNER JOIN of its level becomes a CROSS JOIN, with its ON clause.
+void forceJoinOrder(QList<Piece> &pieces)
+{
+    const auto significant = [&pieces](qsizetype i) {
+        while (i < pieces.size() && pieces[i].role == Piece::Blank)
+            ++i;
+        return i;
+    };
+    // OPTION followed by a parenthesis reads as a call: one piece.
+    const auto hint = std::find_if(pieces.begin(), pieces.end(), [](const Piece &p) {
+        return p.role == Piece::Operand &&
+               p.text.simplified().remove(u' ').compare(u"OPTION(FORCEORDER)", Qt::CaseInsensitive) == 0;
+    });
+    if (hint == pieces.end())
+        return;
+    pieces.erase(hint);
+    static const QStringList kJoinKinds = {u"INNER"_qs, u"CROSS"_qs, u"LEFT"_qs,   u"RIGHT"_qs,
+                                           u"FULL"_qs,  u"OUTER"_qs, u"NATURAL"_qs};
+    QString previous;
+    for (qsizetype i = significant(0); i < pieces.size(); i = significant(i + 1)) {
+        const QString word = pieces[i].text.toUpper();
+        const qsizetype next = significant(i + 1);
+        if (word == u"INNER" && next < pieces.size() && pieces[next].text.toUpper() == u"JOIN")
+            pieces[i].text = QStringLiteral("CROSS");
+        else if (word == u"JOIN" && !kJoinKinds.contains(previous))
+            pieces[i].text = QStringLiteral("CROSS JOIN");
+        previous = word;
+    }
 }
 
 class Rewriter
@@ -273,6 +306,7 @@ Rewritten Rewriter::level(qsizetype begin, qsizetype end)
         ++i;
     }
     const bool isText = joinTexts(pieces);
+    forceJoinOrder(pieces);
     if (!limit.isEmpty()) {
         // LIMIT goes after the last clause, before a closing semicolon and trailing comments.
         qsizetype last = pieces.size() - 1;

@@ -14,6 +14,7 @@ namespace db {
 //   CAST(x AS INT | BIGINT | BIT | FLOAT | DECIMAL ...)  CAST(x AS INTEGER | REAL)
 //   RIGHT, CONCAT, FLOOR, ISNULL                         acs_right, acs_concat, acs_floor, ifnull
 //   SELECT TOP n ...                                     SELECT ... LIMIT n
+//   ... INNER JOIN ... OPTION (FORCE ORDER)              ... CROSS JOIN ... (SQLite keeps that order)
 //   [name], N'text'                                      "name", 'text'
 // The text results of RIGHT, CONCAT and CAST to a character type carry the ACS_CI collation, as
 // SQL Server's carry the default case-insensitive one. The functions named acs_* are registered by

@@ -1,0 +1,183 @@
+// Measures the companion window's statements on an ACS database file: the companion search over the
+// busiest employee for 1, 7 and 60 days with windows of 3 and 30 seconds, and the device list. Prints
+// SQLite's query plan of each, and, for comparison, the time of the join as it was first written
+// (the employee's event bounded by expressions of every other event) and of the device list's
+// per-event date conversion.
+#include "app/Clock.h"
+#include "companions/CompanionStatement.h"
+#include "companions/DeviceListStatement.h"
+#include "db/Connection.h"
+#include "db/ConnectionString.h"
+#include "db/Query.h"
+#include "db/SqlDialect.h"
+
+#include <algorithm>
+#include <functional>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+namespace {
+
+QTextStream out(stdout);
+
+// Runs `work` `repeat` times and prints the median time of one run.
+void measure(const QString &name, int repeat, const std::function<qint64()> &work)
+{
+    QList<qint64> times;
+    qint64 rows = 0;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = work();
+        times << timer.nsecsElapsed();
+    }
+    std::sort(times.begin(), times.end());
+    out << qSetFieldWidth(52) << Qt::left << name << qSetFieldWidth(10) << Qt::right
+        << QString::number(times[times.size() / 2] / 1e6, 'f', 1) << qSetFieldWidth(0) << " ms" << qSetFieldWidth(9)
+        << rows << qSetFieldWidth(0) << " rows" << Qt::endl;
+}
+
+qint64 readAll(db::Query &query)
+{
+    query.open();
+    const int time = query.fieldIndex(QStringLiteral("DateTime"));
+    qint64 rows = 0;
+    while (query.next()) {
+        query.value(time);
+        ++rows;
+    }
+    query.close();
+    return rows;
+}
+
+// SQLite's plan of a statement as the program sends it, one line per step, indented by depth.
+void printPlan(db::Connection &connection, const QStringList &lines)
+{
+    auto *handle = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
+    const QByteArray sql = "EXPLAIN QUERY PLAN " + db::SqlDialect::toSqlite(lines.join(u'\n')).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        out << "  (no plan: " << sqlite3_errmsg(handle) << ")" << Qt::endl;
+        return;
+    }
+    QHash<int, int> depth;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(statement, 0);
+        const int parent = sqlite3_column_int(statement, 1);
+        depth[id] = depth.value(parent) + 1;
+        out << "  " << QString(2 * depth[id], u' ')
+            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3))) << Qt::endl;
+    }
+    sqlite3_finalize(statement);
+}
+
+QStringList firstWritten(int before, int after)
+{
+    QStringList lines = companions::CompanionStatement::statementLines(before, after, false);
+    lines[1] = QStringLiteral("inner join Log l2 on l2.DateTime between DateAdd(ss,-%1,l1.DateTime) and "
+                              "DateAdd(ss,%2,l1.DateTime) ")
+                   .arg(after)
+                   .arg(before);
+    return lines;
+}
+
+QStringList devicesByDate()
+{
+    return {QStringLiteral(
+        "select distinct p1.Value, p1._idResource from Log l1 inner join Property p1 on l1.DriverID = p1._idResource "
+        "and p1.PropertyName = 'Name' where CAST(l1.DateTime AS DATE) BETWEEN CAST(DATEADD(day, -1, getdate()) AS "
+        "DATE) AND CAST(getdate() AS DATE) order by p1.Value")};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        out << "usage: bench_companions ACS-DATABASE-FILE [--first-written]" << Qt::endl;
+        return 2;
+    }
+    const QFileInfo file(QString::fromLocal8Bit(argv[1]));
+    const bool firstWrittenToo = argc > 2 && QByteArray(argv[2]) == "--first-written";
+    db::Connection connection;
+    db::ConnectionParams params;
+    params.server = file.absoluteFilePath();
+    params.driverId = QStringLiteral("SQLite");
+    connection.setConnectionString(db::buildConnectionString(params));
+    connection.open();
+
+    QString busiest;
+    QDate lastDay;
+    qint64 events = 0;
+    {
+        db::Query query(connection);
+        query.setSql({QStringLiteral("SELECT EmployeeID, count(*) AS Events FROM Log WHERE EmployeeID IS NOT NULL "
+                                     "GROUP BY EmployeeID ORDER BY count(*) DESC, EmployeeID")});
+        query.open();
+        query.next();
+        busiest = query.string(QStringLiteral("EmployeeID"));
+        events = query.value(QStringLiteral("Events")).toLongLong();
+        query.setSql({QStringLiteral("SELECT max(DateTime) AS Last, count(*) AS Total FROM Log")});
+        query.open();
+        query.next();
+        lastDay = QDate::fromString(query.string(QStringLiteral("Last")).left(10), Qt::ISODate);
+        out << "== companions: " << file.fileName() << ", " << query.value(QStringLiteral("Total")).toLongLong()
+            << " events to " << lastDay.toString(Qt::ISODate) << "; busiest employee " << busiest << ", " << events
+            << " events" << Qt::endl;
+    }
+    // The device list reads the server's clock: the site's last day is "today".
+    app::Clock::setSource([lastDay] { return QDateTime(lastDay, QTime(12, 0)); });
+
+    out << "plan of the companion search, one device:" << Qt::endl;
+    printPlan(connection, companions::CompanionStatement::statementLines(3, 3, true));
+    out << "plan of the companion search, every device:" << Qt::endl;
+    printPlan(connection, companions::CompanionStatement::statementLines(3, 3, false));
+    out << "plan of the device list:" << Qt::endl;
+    printPlan(connection, companions::DeviceListStatement::statementLines());
+    if (firstWrittenToo) {
+        out << "plan of the join as first written:" << Qt::endl;
+        printPlan(connection, firstWritten(3, 3));
+        out << "plan of the device list by each event's date:" << Qt::endl;
+        printPlan(connection, devicesByDate());
+    }
+    db::Query query(connection);
+    for (const int days : {1, 7, 60}) {
+        for (const int seconds : {3, 30}) {
+            companions::CompanionCriteria criteria;
+            criteria.employeeId = busiest;
+            criteria.from = lastDay.addDays(1 - days);
+            criteria.to = lastDay;
+            criteria.before = criteria.after = seconds;
+            companions::CompanionStatement::bindTo(query, criteria);
+            measure(QStringLiteral("companion search, %1 days, ±%2 s").arg(days).arg(seconds), days == 60 ? 3 : 7,
+                    [&] { return readAll(query); });
+            if (firstWrittenToo && seconds == 3 && days != 7) {
+                query.setSql(firstWritten(seconds, seconds));
+                measure(QStringLiteral("  as first written"), 1, [&] { return readAll(query); });
+            }
+        }
+    }
+    // The device list has no DateTime field: its rows are counted.
+    const auto deviceRows = [&](const QStringList &lines) {
+        query.close();
+        query.clearParams();
+        query.setSql(lines);
+        query.open();
+        qint64 rows = 0;
+        while (query.next())
+            ++rows;
+        query.close();
+        return rows;
+    };
+    measure(QStringLiteral("device list"), 7,
+            [&] { return deviceRows(companions::DeviceListStatement::statementLines()); });
+    measure(QStringLiteral("  by each event's date"), 3, [&] { return deviceRows(devicesByDate()); });
+
+    return 0;
+}
