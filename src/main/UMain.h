@@ -132,6 +132,8 @@ public Q_SLOTS:
     void cxButSearchClick();
     void cxButTabSearchPropertiesChange(const QString &text);
     void cxGrid1TabPersonsCanFocusRecord(int row);
+    // "Панель с фотографиями": opens the photo gallery, or restarts it at the first row.
+    void dxBarButPanelImagesClick();
     // The export menu's items: their data is the export kind.
     void dxBarButExpEHClick();
 

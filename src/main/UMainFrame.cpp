@@ -286,6 +286,7 @@ void TFMain::createToolbar()
                                       QStringLiteral("Открыть панель с фотографиями"));
     dxBarButPanelImages->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     addButton(dxBarButPanelImages);
+    connect(dxBarButPanelImages, &QAction::triggered, this, &TFMain::dxBarButPanelImagesClick);
 
     dxBarSubExport = named(new QToolButton(bar), "dxBarSubExport");
     dxBarSubExport->setText(QStringLiteral("Экспорт"));

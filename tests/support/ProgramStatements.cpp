@@ -2,6 +2,7 @@
 
 #include "browser/CardStatements.h"
 #include "browser/EventHistory.h"
+#include "gallery/PhotoStatement.h"
 #include "search/SearchStatement.h"
 
 #include <functional>
@@ -227,8 +228,7 @@ QStringList report()
 
 QStringList galleryPhoto()
 {
-    return {QStringLiteral(
-        "SELECT _ID, PHOTO FROM EmployeePhoto  WHERE EmployeeImageType = 0 and EmployeeID = :PERSONAL_ID")};
+    return gallery::photoStatement();
 }
 
 namespace {
