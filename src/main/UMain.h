@@ -134,6 +134,8 @@ public Q_SLOTS:
     void cxGrid1TabPersonsCanFocusRecord(int row);
     // "Панель с фотографиями": opens the photo gallery, or restarts it at the first row.
     void dxBarButPanelImagesClick();
+    // "[ С кем зашел / вышел ]": the companion window for the employee on the card and the focused row.
+    void dxBarButEmpEventInOutClick();
     // The export menu's items: their data is the export kind.
     void dxBarButExpEHClick();
 

@@ -329,6 +329,7 @@ void TFMain::createToolbar()
     dxBarButEmpEventInOut = namedAction(this, "dxBarButEmpEventInOut", QStringLiteral("[ С кем зашел / вышел ]"),
                                         QStringLiteral("С кем зашел / вышел"));
     addButton(dxBarButEmpEventInOut);
+    connect(dxBarButEmpEventInOut, &QAction::triggered, this, &TFMain::dxBarButEmpEventInOutClick);
 
     cxCheckBoxEmp_Events = named(new QCheckBox(QStringLiteral("События сотрудника"), bar), "cxCheckBoxEmp_Events");
     cxCheckBoxEmp_Events->setToolTip(QStringLiteral("При навигации показывать события сотрудника"));

@@ -1,0 +1,274 @@
+#include "companions/UTabs.h"
+
+#include "app/Clock.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "app/WaitText.h"
+#include "browser/PersonsRowIndicator.h"
+#include "companions/CompanionExportSource.h"
+#include "companions/CompanionHeader.h"
+#include "companions/CompanionModel.h"
+#include "companions/CompanionRowMarking.h"
+#include "companions/CompanionStatement.h"
+#include "companions/DeviceListStatement.h"
+#include "db/Query.h"
+
+#include <limits>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+QPointer<TFTabs> FTabs;
+
+using companions::CompanionModel;
+
+namespace {
+
+const QString kCaption = QStringLiteral("С кем зашел / вышел");
+const QString kTitleQuery = QStringLiteral("Запрос на сервер!");
+constexpr int kCriteriaWidth = 177;
+constexpr int kColumnWidth = 120;
+
+template <typename T> T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+} // namespace
+
+TFTabs::TFTabs(db::Connection &connection, Exporter exporter, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_connection(connection)
+    , m_exporter(std::move(exporter))
+{
+    setObjectName(QStringLiteral("FTabs"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kCaption);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    cxLabInf = named(new QLabel(QStringLiteral("---"), this), "cxLabInf");
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    cxLabInf->setFont(font);
+    cxLabInf->setStyleSheet(QStringLiteral("color: navy;"));
+    cxLabInf->setAlignment(Qt::AlignCenter);
+    cxLabInf->setWordWrap(true);
+    cxLabInf->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    cxLabInf->setMinimumHeight(cxLabInf->fontMetrics().height() * 2);
+    layout->addWidget(cxLabInf);
+
+    Splitter1 = named(new QSplitter(Qt::Horizontal, this), "Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(createCriteriaPanel());
+    Splitter1->addWidget(createGrid());
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    const int criteriaWidth = std::max(kCriteriaWidth, cxGroupBox1->minimumSizeHint().width());
+    Splitter1->setSizes({criteriaWidth, 8 * kColumnWidth});
+    layout->addWidget(Splitter1, 1);
+
+    FormCreate();
+}
+
+TFTabs::~TFTabs() = default;
+
+QGroupBox *TFTabs::createCriteriaPanel()
+{
+    cxGroupBox1 = named(new QGroupBox(this), "cxGroupBox1");
+    auto *grid = new QGridLayout(cxGroupBox1);
+    grid->setContentsMargins(6, 6, 6, 6);
+    int row = 0;
+    const auto caption = [&](const QString &text, QWidget *buddy) {
+        auto *label = new QLabel(text, cxGroupBox1);
+        label->setBuddy(buddy);
+        return label;
+    };
+    const auto dateEditor = [this](const char *name) {
+        auto *editor = named(new QDateEdit(cxGroupBox1), name);
+        editor->setCalendarPopup(true);
+        editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        return editor;
+    };
+    const auto spinEditor = [this](const char *name) {
+        auto *editor = named(new QSpinBox(cxGroupBox1), name);
+        editor->setRange(companions::kMinimumSeconds, std::numeric_limits<int>::max());
+        editor->setValue(companions::kMinimumSeconds);
+        // A smaller entry becomes the minimum instead of going back to the previous value.
+        editor->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+        return editor;
+    };
+
+    cxDateS = dateEditor("cxDateS");
+    cxDatePo = dateEditor("cxDatePo");
+    grid->addWidget(new QLabel(QStringLiteral("Дата"), cxGroupBox1), row++, 0, 1, 2);
+    grid->addWidget(caption(QStringLiteral("c"), cxDateS), row, 0);
+    grid->addWidget(cxDateS, row++, 1);
+    grid->addWidget(caption(QStringLiteral("по"), cxDatePo), row, 0);
+    grid->addWidget(cxDatePo, row++, 1);
+
+    cxSpinPo = spinEditor("cxSpinPo");
+    cxSpinS = spinEditor("cxSpinS");
+    grid->addWidget(new QLabel(QStringLiteral("Диапазон, секунды"), cxGroupBox1), row++, 0, 1, 2);
+    grid->addWidget(caption(QStringLiteral("до"), cxSpinPo), row, 0);
+    grid->addWidget(cxSpinPo, row++, 1);
+    grid->addWidget(caption(QStringLiteral("после"), cxSpinS), row, 0);
+    grid->addWidget(cxSpinS, row++, 1);
+
+    cxCheckBox1 = named(new QCheckBox(QStringLiteral("Все устройства"), cxGroupBox1), "cxCheckBox1");
+    grid->addWidget(cxCheckBox1, row++, 0, 1, 2);
+    cxComboBox1 = named(new QComboBox(cxGroupBox1), "cxComboBox1");
+    cxComboBox1->setAccessibleName(QStringLiteral("Имя устройства"));
+    cxComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cxComboBox1->setMinimumContentsLength(10);
+    grid->addWidget(cxComboBox1, row++, 0, 1, 2);
+
+    cxButOK = named(new QPushButton(QStringLiteral("ОК"), cxGroupBox1), "cxButOK");
+    grid->addWidget(cxButOK, row++, 0, 1, 2);
+    connect(cxButOK, &QPushButton::clicked, this, &TFTabs::cxButOKClick);
+
+    cxButExport = named(new QPushButton(QStringLiteral("Экспорт"), cxGroupBox1), "cxButExport");
+    PopupMenu1 = named(new QMenu(cxButExport), "PopupMenu1");
+    Excel1 = named(PopupMenu1->addAction(QStringLiteral("Excel")), "Excel1");
+    Excel1->setData(1);
+    HTML1 = named(PopupMenu1->addAction(QStringLiteral("HTML")), "HTML1");
+    HTML1->setData(2);
+    Excel1->setEnabled(bool(m_exporter));
+    HTML1->setEnabled(bool(m_exporter));
+    cxButExport->setMenu(PopupMenu1);
+    connect(PopupMenu1, &QMenu::triggered, this, &TFTabs::cxButExportClick);
+    grid->addWidget(cxButExport, row++, 0, 1, 2);
+
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    return cxGroupBox1;
+}
+
+QWidget *TFTabs::createGrid()
+{
+    cxGrid2 = named(new QWidget(this), "cxGrid2");
+    auto *layout = new QVBoxLayout(cxGrid2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxGridDBTabOtchet1 = named(new QTableView(cxGrid2), "cxGridDBTabOtchet1");
+    FDQOtchet1 = named(new CompanionModel(this), "FDQOtchet1");
+    cxGridDBTabOtchet1->setVerticalHeader(new browser::PersonsRowIndicator(cxGridDBTabOtchet1));
+    cxGridDBTabOtchet1->setModel(FDQOtchet1);
+    cxGridDBTabOtchet1->setItemDelegate(new companions::CompanionRowMarking(cxGridDBTabOtchet1));
+    cxGridDBTabOtchet1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridDBTabOtchet1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridDBTabOtchet1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGridDBTabOtchet1->verticalHeader()->setDefaultSectionSize(cxGridDBTabOtchet1->fontMetrics().height() + 6);
+    QHeaderView *header = cxGridDBTabOtchet1->horizontalHeader();
+    header->setDefaultSectionSize(kColumnWidth);
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, &TFTabs::showColumnMenu);
+    cxGridDBTabOtchet1->setColumnHidden(CompanionModel::EmployeeID, true);
+    layout->addWidget(cxGridDBTabOtchet1);
+    return cxGrid2;
+}
+
+void TFTabs::FormCreate()
+{
+    const QDate today = app::Clock::now().date();
+    cxDateS->setDate(today);
+    cxDatePo->setDate(today);
+    app::Read_Whtl_Form(this);
+}
+
+void TFTabs::Open_Form(const QString &aEmp_ID, const QDate &aDate, const QString &aTurniket)
+{
+    setWindowTitle(kCaption);
+    m_empId = aEmp_ID;
+    FDQOtchet1->setEmployeeId(aEmp_ID);
+    if (!aTurniket.isEmpty() && aDate.isValid()) {
+        cxDateS->setDate(aDate);
+        cxDatePo->setDate(aDate);
+    }
+    cxLabInf->setText(companions::CompanionHeader::load(m_connection, aEmp_ID));
+    const QStringList devices = companions::DeviceListStatement::load(m_connection);
+    cxComboBox1->clear();
+    cxComboBox1->addItems(devices);
+    int device = aTurniket.isEmpty() ? -1 : cxComboBox1->findText(aTurniket);
+    // The list holds the devices used yesterday and today; an older pass's device is chosen all the same.
+    if (!aTurniket.isEmpty() && device < 0) {
+        cxComboBox1->addItem(aTurniket);
+        device = cxComboBox1->count() - 1;
+    }
+    cxComboBox1->setCurrentIndex(device);
+    cxCheckBox1->setChecked(aTurniket.isEmpty());
+}
+
+void TFTabs::cxButOKClick()
+{
+    // A number still being typed counts, corrected as leaving the box would correct it.
+    cxSpinPo->interpretText();
+    cxSpinS->interpretText();
+    companions::CompanionCriteria criteria;
+    criteria.employeeId = m_empId;
+    criteria.from = cxDateS->date();
+    criteria.to = cxDatePo->date();
+    criteria.before = cxSpinPo->value();
+    criteria.after = cxSpinS->value();
+    criteria.oneDevice = !cxCheckBox1->isChecked();
+    criteria.device = cxComboBox1->currentText();
+
+    FDQOtchet1->clear();
+    app::runAction(
+        kTitleQuery, QStringLiteral("Ждите, идет загрузка..."),
+        [&] {
+            db::Query query(m_connection);
+            companions::CompanionStatement::bindTo(query, criteria);
+            query.open();
+            FDQOtchet1->load(query);
+        },
+        app::Repaint::Yes);
+}
+
+void TFTabs::cxButExportClick(QAction *item)
+{
+    if (!m_exporter || !item)
+        return;
+    const auto kind = quint8(item->data().toUInt());
+    m_exporter(kind, companions::CompanionExportSource(*cxGridDBTabOtchet1, *FDQOtchet1, item->text()));
+}
+
+void TFTabs::showColumnMenu(const QPoint &position)
+{
+    QHeaderView *header = cxGridDBTabOtchet1->horizontalHeader();
+    QMenu menu(this);
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column == CompanionModel::EmployeeID)
+            continue;
+        QAction *action = menu.addAction(CompanionModel::caption(CompanionModel::Column(column)));
+        action->setCheckable(true);
+        action->setChecked(!header->isSectionHidden(column));
+        connect(action, &QAction::toggled, this,
+                [this, column](bool shown) { cxGridDBTabOtchet1->setColumnHidden(column, !shown); });
+    }
+    menu.exec(header->mapToGlobal(position));
+}
+
+void TFTabs::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused: a settings file that cannot be written is reported, and the window goes.
+    const QString failure = app::catchError([this] { app::Write_Whtl_Form(this); });
+    if (!failure.isEmpty())
+        app::Messages::standardError(failure);
+    event->accept();
+}
