@@ -2,6 +2,9 @@
 
 #include "browser/CardStatements.h"
 #include "browser/EventHistory.h"
+#include "companions/CompanionHeader.h"
+#include "companions/CompanionStatement.h"
+#include "companions/DeviceListStatement.h"
 #include "gallery/PhotoStatement.h"
 #include "search/SearchStatement.h"
 
@@ -271,8 +274,10 @@ QList<QStringList> searchShapes()
 
 QList<QStringList> companionShapes()
 {
-    return {companionSearch(3, 5, false), companionSearch(0, 0, true), companionSearch(60, 60, true),
-            companionHeader(), companionDevices()};
+    using companions::CompanionStatement;
+    return {CompanionStatement::statementLines(5, 3, false), CompanionStatement::statementLines(3, 3, true),
+            CompanionStatement::statementLines(60, 60, true), companions::CompanionHeader::statementLines(),
+            companions::DeviceListStatement::statementLines()};
 }
 
 QList<QStringList> cardShapes()

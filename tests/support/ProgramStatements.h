@@ -23,7 +23,8 @@ QString gender(int kept);   // 1 men, 2 women
 QString birthRange();       // :BIRTH_S, :BIRTH_PO
 QString eventRange();       // :S_DATE, :PO_DATE
 
-// The companion search with its two second counts written into the text.
+// The companion search with its two second counts written into the text, and the device list, as
+// first written: the references the statements the program sends are compared with.
 QStringList companionSearch(int after, int before, bool oneDevice);
 
 QStringList lastNames();
