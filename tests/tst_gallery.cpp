@@ -83,6 +83,7 @@ private Q_SLOTS:
     void pagesAndCardFollowTheChosenTile();
     void cardBeforeAnyTileFails();
     void damagedPhotoStopsThePage();
+    void emptyPhotoShowsNoPhotoTile();
     void rowsHiddenByFilterAreNeverShown();
     void settingsOutOfRangeAreBounded();
     void changedSettingClosesWindowAndApplyNextTime();
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_file;
     QString m_damagedFile;
+    QString m_emptyPhotoFile;
     QPointer<TFMain> m_window;
 };
 
@@ -109,6 +111,12 @@ void TestGallery::initTestCase()
                               {QStringLiteral("gallery.sql"), photoRows()});
     m_damagedFile = createAcsFixture(m_env->folder() + QStringLiteral("/damaged.sqlite"),
                                      {QStringLiteral("gallery.sql"), photoRows(4)});
+    m_emptyPhotoFile =
+        createAcsFixture(m_env->folder() + QStringLiteral("/empty.sqlite"),
+                         {QStringLiteral("gallery.sql"), photoRows(),
+                          QStringLiteral("INSERT INTO EmployeePhoto (_ID, EmployeeID, Photo, EmployeeImageType) VALUES "
+                                         "('{00000000-0000-0000-0000-0000000F0107}', '%1', X'', 0);")
+                              .arg(employee(7))});
 }
 
 void TestGallery::init()
@@ -278,6 +286,25 @@ void TestGallery::damagedPhotoStopsThePage()
     gallery->dxBarButNext->trigger();
     QCOMPARE(tileNames(), (QStringList{"Фото06", "Фото08", "Фото09", "Фото10", "Фото11", "Фото12"}));
     QCOMPARE(m_env->messages.size(), 1);
+}
+
+void TestGallery::emptyPhotoShowsNoPhotoTile()
+{
+    // A photo row whose picture holds no bytes: a tile with nothing to decode, not a damaged one.
+    openWindow(m_emptyPhotoFile);
+    search();
+    TFGridPanelImg *gallery = openGallery();
+    QVERIFY(gallery);
+    QVERIFY(m_env->messages.isEmpty());
+    QCOMPARE(tileNames(), (QStringList{"Фото01", "Фото02", "Фото04", "Фото06", "Фото07", "Фото08", "Фото09", "Фото10",
+                                       "Фото11", "Фото12"}));
+    PhotoTile *empty = gallery->tiles().at(4);
+    QVERIFY(!empty->hasPicture());
+    QCOMPARE(empty->emptyCaption(), QStringLiteral("Нет фото"));
+    QVERIFY(gallery->tiles().at(3)->hasPicture());
+    // Exactly one page: the first page ends on the last row, so "Далее" is disabled at once.
+    QVERIFY(grid()->isLastRow());
+    QVERIFY(!gallery->dxBarButNext->isEnabled());
 }
 
 void TestGallery::rowsHiddenByFilterAreNeverShown()
