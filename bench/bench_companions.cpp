@@ -76,13 +76,17 @@ void printPlan(db::Connection &connection, const QStringList &lines)
     sqlite3_finalize(statement);
 }
 
+// The join as first written, for comparison: the employee's event (l2) bounded by expressions of
+// every other event (l1), in no forced order.
 QStringList firstWritten(int before, int after)
 {
     QStringList lines = companions::CompanionStatement::statementLines(before, after, false);
+    lines[0].replace(QLatin1String("from Log l2 "), QLatin1String("from Log l1 "));
     lines[1] = QStringLiteral("inner join Log l2 on l2.DateTime between DateAdd(ss,-%1,l1.DateTime) and "
                               "DateAdd(ss,%2,l1.DateTime) ")
                    .arg(after)
                    .arg(before);
+    lines.removeAll(QStringLiteral("OPTION (FORCE ORDER)"));
     return lines;
 }
 

@@ -325,10 +325,11 @@ void TestCompanionStatement::plansStartFromTheEmployeesEvents()
         QCOMPARE(steps[1], QStringLiteral("SEARCH l1 USING INDEX Log_DateTime (DateTime>? AND DateTime<?)"));
         QVERIFY2(!steps.join(u'\n').contains(QLatin1String("SCAN")), qPrintable(steps.join(u'\n')));
     }
-    const QStringList devices = plan(companions::DeviceListStatement::statementLines());
-    QVERIFY2(!devices.isEmpty() &&
-                 devices[0] == QStringLiteral("SEARCH l1 USING INDEX Log_DateTime (DateTime>? AND DateTime<?)"),
-             qPrintable(devices.join(u'\n')));
+    // The device list seeks the days' events and scans only the devices gathered from them.
+    const QString devices = plan(companions::DeviceListStatement::statementLines()).join(u'\n');
+    QVERIFY2(devices.contains(QLatin1String("SEARCH Log USING INDEX Log_DateTime (DateTime>? AND DateTime<?)")) &&
+                 !devices.contains(QLatin1String("SCAN Log")),
+             qPrintable(devices));
 }
 
 QTEST_MAIN(TestCompanionStatement)

@@ -13,7 +13,8 @@ namespace companions {
 //
 // The days are a plain range of the event's date and time, from yesterday's midnight up to
 // tomorrow's, not a comparison of each event's date: the engine then seeks the log's date-and-time
-// index instead of converting every event of the log.
+// index instead of converting every event of the log. The devices of those events are gathered first,
+// so that each device's name is looked up once instead of once per event.
 class DeviceListStatement
 {
 public:
