@@ -178,6 +178,13 @@ QWidget *TFTabs::createGrid()
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TFTabs::showColumnMenu);
     cxGridDBTabOtchet1->setColumnHidden(CompanionModel::EmployeeID, true);
+    // Seconds are what this window is about: the date-time column is never narrower than a date and a
+    // time with seconds in the selected row's bold font.
+    QFont bold = cxGridDBTabOtchet1->font();
+    bold.setBold(true);
+    const QString widest = CompanionModel::dateTimeText(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
+    header->resizeSection(CompanionModel::DateTime,
+                          std::max(kColumnWidth, QFontMetrics(bold).horizontalAdvance(widest) + 12));
     layout->addWidget(cxGridDBTabOtchet1);
     return cxGrid2;
 }
