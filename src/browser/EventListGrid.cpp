@@ -110,7 +110,9 @@ void EventListGrid::showColumnMenu(const QPoint &pos)
 
 bool EventListGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::ToolTip) {
+    // The type first: while the grid is being destroyed its viewport still sends events, and the
+    // grid must not be asked anything then.
+    if (event->type() == QEvent::ToolTip && m_grid && watched == m_grid->viewport()) {
         // A cell shows its hint only when it is too narrow for its text.
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = m_grid->indexAt(help->pos());
