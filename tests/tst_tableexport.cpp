@@ -3,6 +3,7 @@
 // holds, and the error path.
 #include "app/WaitText.h"
 #include "browser/PersonsGrid.h"
+#include "companions/UTabs.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "main/UMain.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void excelHoldsTheTableAsArranged();
     void htmlPageIsWrittenAndOpened();
     void failedWriteShowsTheBoxAndOpensNothing();
+    void companionGridReplacesTheResultTable();
 
 private:
     QStringList excelRows() const;
@@ -164,6 +166,26 @@ void TestTableExport::failedWriteShowsTheBoxAndOpensNothing()
     QCOMPARE(app::StatusText::text(), QString());
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(QDir(m_env->folder()).rmdir(QStringLiteral("Excel.xlsx")));
+}
+
+void TestTableExport::companionGridReplacesTheResultTable()
+{
+    m_window->dxBarButExpEH->trigger();
+    QCOMPARE(excelRows().value(0), QStringLiteral("№|Фамилия|Имя|Отчетсво|Подразделение|Должность"));
+
+    // The first employee's passes of the day, exported from the companion window to the same file.
+    m_window->dxBarButEmpEventInOut->trigger();
+    QVERIFY(FTabs);
+    FTabs->cxButOKClick();
+    const int passes = FTabs->cxGridDBTabOtchet1->model()->rowCount();
+    QVERIFY(passes > 0);
+    FTabs->Excel1->trigger();
+    QVERIFY(m_env->messages.isEmpty());
+    const QStringList rows = excelRows();
+    QCOMPARE(rows.value(0),
+             QStringLiteral("Дата, время|Событие|Имя устройства|Детали|ФИО|Подразделение|Должность"));
+    QCOMPARE(rows.size(), passes + 1);
+    QCOMPARE(m_env->openedUrls.size(), 2);
 }
 
 QTEST_MAIN(TestTableExport)

@@ -147,8 +147,10 @@ QGroupBox *TFTabs::createCriteriaPanel()
     Excel1->setData(1);
     HTML1 = named(PopupMenu1->addAction(QStringLiteral("HTML")), "HTML1");
     HTML1->setData(2);
-    Excel1->setEnabled(bool(m_exporter));
-    HTML1->setEnabled(bool(m_exporter));
+    ExcelXlsx1 = named(PopupMenu1->addAction(QStringLiteral("Excel 2007+ (xlsx)")), "ExcelXlsx1");
+    ExcelXlsx1->setData(3);
+    for (QAction *item : {Excel1, HTML1, ExcelXlsx1})
+        item->setEnabled(bool(m_exporter));
     cxButExport->setMenu(PopupMenu1);
     connect(PopupMenu1, &QMenu::triggered, this, &TFTabs::cxButExportClick);
     grid->addWidget(cxButExport, row++, 0, 1, 2);
@@ -251,7 +253,8 @@ void TFTabs::cxButExportClick(QAction *item)
     if (!m_exporter || !item)
         return;
     const auto kind = quint8(item->data().toUInt());
-    m_exporter(kind, companions::CompanionExportSource(*cxGridDBTabOtchet1, *FDQOtchet1, item->text()));
+    // The document takes the name of the file it goes to; the exporter knows it.
+    m_exporter(kind, companions::CompanionExportSource(*cxGridDBTabOtchet1, *FDQOtchet1, QString()));
 }
 
 void TFTabs::showColumnMenu(const QPoint &position)

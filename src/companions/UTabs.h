@@ -62,6 +62,7 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *Excel1 = nullptr;
     QAction *HTML1 = nullptr;
+    QAction *ExcelXlsx1 = nullptr;
     QWidget *cxGrid2 = nullptr;
     QTableView *cxGridDBTabOtchet1 = nullptr;
     companions::CompanionModel *FDQOtchet1 = nullptr;

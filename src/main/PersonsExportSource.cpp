@@ -33,9 +33,8 @@ ColumnKind kindOf(PersonsColumn column)
 
 } // namespace
 
-PersonsExportSource::PersonsExportSource(const browser::PersonsGrid &grid, const QString &documentName)
+PersonsExportSource::PersonsExportSource(const browser::PersonsGrid &grid)
     : m_grid(grid)
-    , m_name(documentName)
 {
 }
 

@@ -13,9 +13,10 @@ namespace mainwindow {
 class PersonsExportSource : public reports::TableSource
 {
 public:
-    PersonsExportSource(const browser::PersonsGrid &grid, const QString &documentName);
+    explicit PersonsExportSource(const browser::PersonsGrid &grid);
 
-    QString documentName() const override { return m_name; }
+    // The export names the document after its file.
+    QString documentName() const override { return {}; }
     QList<reports::TableColumn> columns() const override;
     qint64 rowCount() const override;
     void forEachRow(const RowVisitor &visit) const override;
@@ -23,7 +24,6 @@ public:
 
 private:
     const browser::PersonsGrid &m_grid;
-    QString m_name;
 };
 
 } // namespace mainwindow

@@ -38,6 +38,26 @@ const ExportKind kKinds[] = {
     {TFMain::kExportXlsx, "Excel", ".xlsx", &reports::XlsxWriter::write},
 };
 
+// A grid's table under the name of the file it goes to.
+class NamedTable : public reports::TableSource
+{
+public:
+    NamedTable(const reports::TableSource &table, const QString &name)
+        : m_table(table)
+        , m_name(name)
+    {
+    }
+    QString documentName() const override { return m_name; }
+    QList<reports::TableColumn> columns() const override { return m_table.columns(); }
+    qint64 rowCount() const override { return m_table.rowCount(); }
+    void forEachRow(const RowVisitor &visit) const override { m_table.forEachRow(visit); }
+    QString booleanText(bool value) const override { return m_table.booleanText(value); }
+
+private:
+    const reports::TableSource &m_table;
+    QString m_name;
+};
+
 const ExportKind *exportKind(quint8 kind)
 {
     for (const ExportKind &k : kKinds) {
@@ -55,8 +75,7 @@ void TFMain::dxBarButExpEHClick()
     if (!item)
         return;
     const quint8 kind = quint8(item->data().toUInt());
-    if (const ExportKind *k = exportKind(kind))
-        GridExportLinks(kind, mainwindow::PersonsExportSource(*cxGrid1TabPersons, QLatin1String(k->documentName)));
+    GridExportLinks(kind, mainwindow::PersonsExportSource(*cxGrid1TabPersons));
 }
 
 void TFMain::GridExportLinks(quint8 aValues, const reports::TableSource &aGrid)
@@ -70,7 +89,8 @@ void TFMain::GridExportLinks(quint8 aValues, const reports::TableSource &aGrid)
         kTitleExport, QStringLiteral("Ждите, идет экспорт таблицы..."),
         [&] {
             mainwindow::StatusProgress progress(statusProgressPanel);
-            kind->write(aGrid, file, [&](qint64 done, qint64 total) { progress.update(done, total); });
+            const NamedTable table(aGrid, QLatin1String(kind->documentName));
+            kind->write(table, file, [&](qint64 done, qint64 total) { progress.update(done, total); });
         },
         app::Repaint::Yes);
     // Whether the shell found an application for the file is not the program's concern.
