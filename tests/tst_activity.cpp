@@ -13,6 +13,7 @@
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -141,12 +142,7 @@ void TestActivity::cleanup()
 
 void TestActivity::openWindow()
 {
-    m_window = new TFMain;
-    m_window->TimerConnect->stop();
-    db::ConnectionParams params;
-    params.server = m_file;
-    params.driverId = QStringLiteral("SQLite");
-    m_window->FDConnectionKovantis->setConnectionString(db::buildConnectionString(params));
+    m_window = createMainWindowOn(m_file);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

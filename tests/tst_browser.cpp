@@ -11,6 +11,7 @@
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -65,12 +66,7 @@ void TestBrowser::init()
 {
     m_env->messages.clear();
     m_env->setNow(QDateTime(QDate(2024, 8, 24), QTime(9, 30)));
-    m_window = new TFMain;
-    m_window->TimerConnect->stop();
-    db::ConnectionParams params;
-    params.server = m_file;
-    params.driverId = QStringLiteral("SQLite");
-    m_window->FDConnectionKovantis->setConnectionString(db::buildConnectionString(params));
+    m_window = createMainWindowOn(m_file);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

@@ -14,6 +14,7 @@
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -364,9 +365,7 @@ void TestCompanions::geometryKeptUnderFTabs()
 
 void TestCompanions::toolbarButtonOpensForFocusedRow()
 {
-    auto *window = new TFMain;
-    window->TimerConnect->stop();
-    window->FDConnectionKovantis->setConnectionString(db::buildConnectionString(sqliteFile(m_file)));
+    auto *window = createMainWindowOn(m_file);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 

@@ -16,6 +16,7 @@
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -106,12 +107,7 @@ void TestEventHistory::openWindow(const QString &file)
     m_tester.reset();
     if (m_window)
         delete m_window;
-    m_window = new TFMain;
-    m_window->TimerConnect->stop();
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    m_window->FDConnectionKovantis->setConnectionString(db::buildConnectionString(params));
+    m_window = createMainWindowOn(file);
     m_tester = std::make_unique<QAbstractItemModelTester>(events()->DataReport,
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_window->show();

@@ -14,6 +14,7 @@
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -135,12 +136,7 @@ void TestGallery::cleanup()
 void TestGallery::openWindow(const QString &file)
 {
     closeAllWindows();
-    m_window = new TFMain;
-    m_window->TimerConnect->stop();
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    m_window->FDConnectionKovantis->setConnectionString(db::buildConnectionString(params));
+    m_window = createMainWindowOn(file);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

@@ -11,6 +11,7 @@
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
 #include "support/ExternalReaders.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -77,12 +78,7 @@ void TestTableExport::init()
     m_env->messages.clear();
     m_env->openedUrls.clear();
     m_env->setNow(QDateTime(QDate(2024, 8, 24), QTime(9, 30)));
-    m_window = new TFMain;
-    m_window->TimerConnect->stop();
-    db::ConnectionParams params;
-    params.server = m_file;
-    params.driverId = QStringLiteral("SQLite");
-    m_window->FDConnectionKovantis->setConnectionString(db::buildConnectionString(params));
+    m_window = createMainWindowOn(m_file);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     // Every employee who is not removed, by department and name.
