@@ -4,6 +4,7 @@
 
 #include "app/Error.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportText.h"
 
 #include <QtTest>
 
@@ -14,7 +15,8 @@ namespace {
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7));
 
 // A one-page template around the given bands; the paper is A4 unless given.
-QByteArray reportXml(const QString &bands, const QString &paper = QStringLiteral(R"(PaperWidth="210" PaperHeight="297")"))
+QByteArray reportXml(const QString &bands,
+                     const QString &paper = QStringLiteral(R"(PaperWidth="210" PaperHeight="297")"))
 {
     return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
 <TfrxReport Version="6.0" ScriptLanguage="PascalScript">
@@ -176,8 +178,8 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("where");
         QTest::newRow("unclosed element") << QByteArray("<TfrxReport>\n<TfrxReportPage>\n</TfrxReport>") << "строка 3";
-        QTest::newRow("broken attribute") << QByteArray("<TfrxReport>\n\n<TfrxReportPage Name=\"P></TfrxReport>")
-                                          << "строка 3";
+        QTest::newRow("broken attribute")
+            << QByteArray("<TfrxReport>\n\n<TfrxReportPage Name=\"P></TfrxReport>") << "строка 3";
         QTest::newRow("not a report") << QByteArray("<html>\n</html>") << "TfrxReport";
         QTest::newRow("junk after the root") << QByteArray("<TfrxReport/>\n<x/>") << "строка 2";
         QTest::newRow("empty file") << QByteArray() << "строка 1";
@@ -191,7 +193,8 @@ private slots:
             ReportTemplate::fromXml(xml);
             QFAIL("no error");
         } catch (const velmora::Error &error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("Шаблон отчета не прочитан")), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(QStringLiteral("Шаблон отчета не прочитан")),
+                     qPrintable(error.message()));
             QVERIFY2(error.message().contains(where), qPrintable(error.message()));
         }
     }
@@ -214,15 +217,15 @@ private slots:
         ReportMemoryDataSet dataSet({QStringLiteral("Name")});
         dataSet.addRow({kLongText});
         dataSet.addRow({QStringLiteral("Коротко")});
-        const QString objects =
-            QStringLiteral(R"(<TfrxMemoView Name="V" Left="0" Top="4" Width="120" Height="20" StretchMode="smActualHeight"
+        const QString objects = QStringLiteral(
+            R"(<TfrxMemoView Name="V" Left="0" Top="4" Width="120" Height="20" StretchMode="smActualHeight"
                                Text="[ds.&quot;Name&quot;]"/>
                              <TfrxMemoView Name="Below" Left="10" Top="26" Width="100" Height="18" Text="ниже"/>
                              <TfrxMemoView Name="Beside" Left="130" Top="26" Width="100" Height="18" Text="сбоку"/>)");
-        const Laid laid = layOut(
-            reportXml(band(QStringLiteral("TfrxMasterData"), 10, 50, objects,
-                           QStringLiteral(R"(DataSet="ds" Stretched="%1")").arg(stretched ? "True" : "False"))),
-            {{QStringLiteral("ds"), &dataSet}});
+        const Laid laid =
+            layOut(reportXml(band(QStringLiteral("TfrxMasterData"), 10, 50, objects,
+                                  QStringLiteral(R"(DataSet="ds" Stretched="%1")").arg(stretched ? "True" : "False"))),
+                   {{QStringLiteral("ds"), &dataSet}});
         const auto texts = laid.texts();
         QCOMPARE(texts.size(), 6u);
         const auto &value = texts[0];
@@ -255,7 +258,8 @@ private slots:
         const ReportMemoryDataSet dataSet = numbered(7);
         const QString bands =
             band(QStringLiteral("TfrxPageHeader"), 0, 20, memo(QStringLiteral("H"), QStringLiteral("Шапка"))) +
-            band(QStringLiteral("TfrxMasterData"), 40, 30, memo(QStringLiteral("R"), QStringLiteral("[ds.&quot;N&quot;]")),
+            band(QStringLiteral("TfrxMasterData"), 40, 30,
+                 memo(QStringLiteral("R"), QStringLiteral("[ds.&quot;N&quot;]")),
                  QStringLiteral(R"(DataSetName="ds")")) +
             band(QStringLiteral("TfrxPageFooter"), 100, 20, memo(QStringLiteral("F"), QStringLiteral("Низ")));
         const Laid laid = layOut(reportXml(bands, QStringLiteral(R"(PaperWidth="100" PaperHeight="50")")),
@@ -282,9 +286,10 @@ private slots:
                 }
             }
             QVERIFY(lastBottom <= page.printable.bottom() - 20 + 0.01);
-            QCOMPARE(std::count_if(texts.begin(), texts.end(),
-                                   [&](const auto &t) { return t.page == int(p) && t.text == QStringLiteral("Шапка"); }),
-                     1);
+            QCOMPARE(
+                std::count_if(texts.begin(), texts.end(),
+                              [&](const auto &t) { return t.page == int(p) && t.text == QStringLiteral("Шапка"); }),
+                1);
             QCOMPARE(std::count_if(texts.begin(), texts.end(),
                                    [&](const auto &t) { return t.page == int(p) && t.text == QStringLiteral("Низ"); }),
                      1);
@@ -305,15 +310,15 @@ private slots:
                  memo(QStringLiteral("R"), QStringLiteral("[Line#]: [ds.&quot;N&quot;] [ds.&quot;When&quot;]")),
                  QStringLiteral(R"(DataSet="ds")")) +
             band(QStringLiteral("TfrxHeader"), 90, 25, memo(QStringLiteral("H"), QStringLiteral("Заголовок таблицы"))) +
-            band(QStringLiteral("TfrxReportTitle"), 200, 30, memo(QStringLiteral("T"), QStringLiteral("Отчет на [Date] [Time]")));
+            band(QStringLiteral("TfrxReportTitle"), 200, 30,
+                 memo(QStringLiteral("T"), QStringLiteral("Отчет на [Date] [Time]")));
         const Laid laid = layOut(reportXml(bands), {{QStringLiteral("ds"), &dataSet}});
-        QCOMPARE(laid.textList(), (QStringList{QStringLiteral("Отчет на 05.03.2024 14:07"),
-                                               QStringLiteral("Заголовок таблицы"),
-                                               QStringLiteral("1: 1 01.01.2024 08:30"),
-                                               QStringLiteral("2: 2 02.01.2024 08:30"),
-                                               QStringLiteral("3: 3 03.01.2024 08:30"),
-                                               QStringLiteral("Подвал 3"), // the footer still sees the last row
-                                               QStringLiteral("Итог")}));
+        QCOMPARE(laid.textList(),
+                 (QStringList{QStringLiteral("Отчет на 05.03.2024 14:07"), QStringLiteral("Заголовок таблицы"),
+                              QStringLiteral("1: 1 01.01.2024 08:30"), QStringLiteral("2: 2 02.01.2024 08:30"),
+                              QStringLiteral("3: 3 03.01.2024 08:30"),
+                              QStringLiteral("Подвал 3"), // the footer still sees the last row
+                              QStringLiteral("Итог")}));
         const auto texts = laid.texts();
         const double top = laid.document.pages[0].printable.top();
         const double expectedTops[] = {0, 30, 55, 75, 95, 115, 135};
@@ -329,12 +334,15 @@ private slots:
         second.addRow({QStringLiteral("Б"), QByteArray()});
         second.addRow({QStringLiteral("В"), QByteArray("png-3")});
         const QString bands =
-            band(QStringLiteral("TfrxMasterData"), 10, 20, memo(QStringLiteral("A"), QStringLiteral("a[Line#]=[one.&quot;N&quot;]")),
+            band(QStringLiteral("TfrxMasterData"), 10, 20,
+                 memo(QStringLiteral("A"), QStringLiteral("a[Line#]=[one.&quot;N&quot;]")),
                  QStringLiteral(R"(DataSetName="one")")) +
-            band(QStringLiteral("TfrxMasterData"), 40, 20,
-                 memo(QStringLiteral("B"), QStringLiteral("b[Line#]=[two.&quot;Name&quot;] [two.&quot;Nope&quot;] [other.&quot;N&quot;]")) +
-                     R"(<TfrxPictureView Name="P" Left="300" Top="0" Width="20" Height="20" DataSet="two" DataField="Photo"/>)",
-                 QStringLiteral(R"(DataSetName="two")"));
+            band(
+                QStringLiteral("TfrxMasterData"), 40, 20,
+                memo(QStringLiteral("B"),
+                     QStringLiteral("b[Line#]=[two.&quot;Name&quot;] [two.&quot;Nope&quot;] [other.&quot;N&quot;]")) +
+                    R"(<TfrxPictureView Name="P" Left="300" Top="0" Width="20" Height="20" DataSet="two" DataField="Photo"/>)",
+                QStringLiteral(R"(DataSetName="two")"));
         const Laid laid = layOut(reportXml(bands), {{QStringLiteral("one"), &first}, {QStringLiteral("two"), &second}});
         const QString unknown = QStringLiteral(R"( [two."Nope"] [other."N"])");
         QCOMPARE(laid.textList(), (QStringList{"a1=1", "a2=2", "b1=А" + unknown, "b2=Б" + unknown, "b3=В" + unknown}));
@@ -372,7 +380,8 @@ private slots:
         const ReportMemoryDataSet dataSet = numbered(25);
         const QString bands =
             band(QStringLiteral("TfrxPageHeader"), 0, 20, memo(QStringLiteral("H"), QStringLiteral("Лист [Page#]"))) +
-            band(QStringLiteral("TfrxMasterData"), 40, 30, memo(QStringLiteral("R"), QStringLiteral("[ds.&quot;N&quot;] на [Page#]")),
+            band(QStringLiteral("TfrxMasterData"), 40, 30,
+                 memo(QStringLiteral("R"), QStringLiteral("[ds.&quot;N&quot;] на [Page#]")),
                  QStringLiteral(R"(DataSetName="ds")")) +
             band(QStringLiteral("TfrxPageFooter"), 100, 20,
                  memo(QStringLiteral("F"), QStringLiteral("Стр. [Page#] из [TotalPages#]")));
@@ -390,6 +399,25 @@ private slots:
                 QCOMPARE(text.text, QStringLiteral("%1 на %2").arg(++row).arg(page));
         }
         QCOMPARE(row, 25);
+    }
+
+    void textsAreMeasuredOnTheDevice()
+    {
+        // Heights come back in template pixels whatever the device's resolution.
+        ReportObject object;
+        object.rect = QRectF(0, 0, 120, 20);
+        QImage screen(10, 10, QImage::Format_RGB32);
+        QImage printer(10, 10, QImage::Format_RGB32);
+        printer.setDotsPerMeterX(qRound(600 / 0.0254));
+        printer.setDotsPerMeterY(qRound(600 / 0.0254));
+        const double oneLine = measuredTextHeight(object, QStringLiteral("Да"), &screen);
+        const double onScreen = measuredTextHeight(object, kLongText, &screen);
+        const double onPrinter = measuredTextHeight(object, kLongText, &printer);
+        QVERIFY(oneLine > 10 && oneLine < 25);
+        QVERIFY2(onScreen > 3 * oneLine, qPrintable(QString::number(onScreen)));
+        QVERIFY2(std::abs(onPrinter - onScreen) < oneLine,
+                 qPrintable(QStringLiteral("%1 %2").arg(onScreen).arg(onPrinter)));
+        QCOMPARE(measuredTextHeight(object, QStringLiteral("a\n\nb"), &screen), 3 * oneLine);
     }
 };
 

@@ -51,7 +51,7 @@ QString reportValueText(const QVariant &value, const QLocale &locale)
     case QMetaType::Float: {
         const double number = value.toDouble();
         return number == std::floor(number) && std::abs(number) < 1e15 ? QString::number(qint64(number))
-                                                                          : QString::number(number);
+                                                                       : QString::number(number);
     }
     default:
         return value.toString();

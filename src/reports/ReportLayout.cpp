@@ -95,7 +95,7 @@ private:
     {
         for (const ReportBand *band : bands)
             if (band->kind == kind)
-                place(build(*band));
+                place(build(*band), band);
     }
 
     void printGroup(const DataGroup &group)
@@ -123,7 +123,7 @@ private:
             }
         }
         if (group.footer)
-            place(build(*group.footer));
+            place(build(*group.footer), group.footer);
         m_context.line = 0;
     }
 
@@ -131,12 +131,11 @@ private:
 
     // Places a band at the cursor, on the next page when it does not fit here; a band rebuilt for the
     // new page gets that page's number.
-    void place(BandCopy copy, const ReportBand *rebuild = nullptr)
+    void place(BandCopy copy, const ReportBand *rebuild)
     {
         if (!fits(copy.height)) {
             newPage();
-            if (rebuild)
-                copy = build(*rebuild);
+            copy = build(*rebuild);
         }
         placeHere(std::move(copy));
     }
@@ -157,10 +156,10 @@ private:
     {
         ReportPage next;
         next.size = QSizeF(m_setup->paperWidthMm, m_setup->paperHeightMm) * kPixelsPerMm;
-        next.printable = QRectF(QPointF(m_setup->leftMarginMm, m_setup->topMarginMm) * kPixelsPerMm,
-                                QPointF(m_setup->paperWidthMm - m_setup->rightMarginMm,
-                                        m_setup->paperHeightMm - m_setup->bottomMarginMm) *
-                                    kPixelsPerMm);
+        next.printable = QRectF(
+            QPointF(m_setup->leftMarginMm, m_setup->topMarginMm) * kPixelsPerMm,
+            QPointF(m_setup->paperWidthMm - m_setup->rightMarginMm, m_setup->paperHeightMm - m_setup->bottomMarginMm) *
+                kPixelsPerMm);
         m_pages.push_back(std::move(next));
         m_context.page = int(m_pages.size());
         m_y = page().printable.top();
@@ -221,8 +220,7 @@ private:
             if (object->kind == ObjectKind::Text) {
                 item.text = expandExpressions(object->text, m_context);
                 if (band.stretched && object->stretches) {
-                    const double height =
-                        measuredTextHeight(*object, item.text, m_options.device) + 2 * object->gapY;
+                    const double height = measuredTextHeight(*object, item.text, m_options.device) + 2 * object->gapY;
                     const double shiftHere = item.rect.top() - object->rect.top();
                     item.rect.setHeight(height);
                     grown.push_back({object->rect, shiftHere + std::max(0.0, height - object->rect.height())});

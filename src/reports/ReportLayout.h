@@ -4,9 +4,9 @@
 #include "reports/ReportPage.h"
 #include "reports/ReportTemplate.h"
 
+#include <memory>
 #include <QDateTime>
 #include <QLocale>
-#include <memory>
 #include <vector>
 
 class QPaintDevice;

@@ -3,10 +3,10 @@
 #include "app/Error.h"
 #include "reports/ReportColor.h"
 
+#include <optional>
 #include <QFile>
 #include <QLocale>
 #include <QXmlStreamReader>
-#include <optional>
 
 namespace reports {
 
@@ -19,8 +19,7 @@ class TemplateReader
 public:
     explicit TemplateReader(const QByteArray &xml)
         : m_xml(xml)
-    {
-    }
+    {}
 
     ReportTemplate read()
     {
@@ -164,7 +163,8 @@ private:
     void readText(ReportObject &object) const
     {
         object.text = memoText();
-        object.font.family = attribute(u"Font.Name").isEmpty() ? object.font.family : attribute(u"Font.Name").toString();
+        object.font.family =
+            attribute(u"Font.Name").isEmpty() ? object.font.family : attribute(u"Font.Name").toString();
         object.font.pixelHeight = std::abs(number(u"Font.Height", -object.font.pixelHeight));
         const int style = int(number(u"Font.Style", 0));
         object.font.bold = style & 1;
