@@ -375,6 +375,27 @@ private slots:
         QCOMPARE(laid.textList(), QStringList{QStringLiteral("Сотрудник")});
     }
 
+    void headerKeepsItsFirstRowAndATallBandPrintsAlone()
+    {
+        // 113.4 px to print on: the title leaves room for the header but not for its first row, and the
+        // second data band is taller than a page.
+        const ReportMemoryDataSet rows = numbered(1);
+        const QString bands =
+            band(QStringLiteral("TfrxReportTitle"), 0, 70, memo(QStringLiteral("T"), QStringLiteral("Титул"))) +
+            band(QStringLiteral("TfrxHeader"), 100, 20, memo(QStringLiteral("H"), QStringLiteral("Шапка"))) +
+            band(QStringLiteral("TfrxMasterData"), 130, 30, memo(QStringLiteral("R"), QStringLiteral("Строка")),
+                 QStringLiteral(R"(DataSet="ds")")) +
+            band(QStringLiteral("TfrxMasterData"), 170, 200, memo(QStringLiteral("B"), QStringLiteral("Большая")),
+                 QStringLiteral(R"(DataSet="ds")")) +
+            band(QStringLiteral("TfrxReportSummary"), 400, 20, memo(QStringLiteral("S"), QStringLiteral("Итог")));
+        const Laid laid = layOut(reportXml(bands, QStringLiteral(R"(PaperWidth="100" PaperHeight="50")")),
+                                 {{QStringLiteral("ds"), &rows}});
+        QStringList placed;
+        for (const auto &text : laid.texts())
+            placed << QStringLiteral("%1:%2").arg(text.page).arg(text.text);
+        QCOMPARE(placed, (QStringList{"0:Титул", "1:Шапка", "1:Строка", "2:Большая", "3:Итог"}));
+    }
+
     void pageNumbersAreRightOnEveryPage()
     {
         const ReportMemoryDataSet dataSet = numbered(25);

@@ -1,5 +1,6 @@
 #include "reports/ReportExpression.h"
 
+#include <cmath>
 #include <QRegularExpression>
 
 namespace reports {

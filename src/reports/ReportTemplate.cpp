@@ -3,6 +3,8 @@
 #include "app/Error.h"
 #include "reports/ReportColor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <QFile>
 #include <QLocale>
