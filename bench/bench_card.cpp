@@ -57,11 +57,9 @@ int main(int argc, char **argv)
         out << "usage: bench_card DATABASE.sqlite" << Qt::endl;
         return 2;
     }
+    const QString file = QString::fromLocal8Bit(argv[1]);
     db::Connection connection;
-    db::ConnectionParams params;
-    params.server = QString::fromLocal8Bit(argv[1]);
-    params.driverId = QStringLiteral("SQLite");
-    connection.setConnectionString(db::buildConnectionString(params));
+    connection.setConnectionString(db::sqliteConnectionString(file));
     connection.open();
     auto *handle = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, countStatement, nullptr);
@@ -82,7 +80,7 @@ int main(int argc, char **argv)
     }
     std::sort(times.begin(), times.end());
     const auto ms = [&](double q) { return QString::number(times[int(q * (times.size() - 1))] / 1e6, 'f', 2); };
-    out << "== employee card, " << records.size() << " employees of " << params.server << Qt::endl
+    out << "== employee card, " << records.size() << " employees of " << file << Qt::endl
         << "opening a card: median " << ms(0.5) << " ms, 95th percentile " << ms(0.95) << " ms, slowest "
         << ms(1.0) << " ms; at most " << mostStatements << " statements per card" << Qt::endl;
     return 0;

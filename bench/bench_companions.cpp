@@ -110,10 +110,7 @@ int main(int argc, char **argv)
     const QFileInfo file(QString::fromLocal8Bit(argv[1]));
     const bool firstWrittenToo = argc > 2 && QByteArray(argv[2]) == "--first-written";
     db::Connection connection;
-    db::ConnectionParams params;
-    params.server = file.absoluteFilePath();
-    params.driverId = QStringLiteral("SQLite");
-    connection.setConnectionString(db::buildConnectionString(params));
+    connection.setConnectionString(db::sqliteConnectionString(file.absoluteFilePath()));
     connection.open();
 
     QString busiest;

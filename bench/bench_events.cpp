@@ -56,10 +56,7 @@ namespace {
 void measure(const QString &file)
 {
     db::Connection connection;
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    connection.setConnectionString(db::buildConnectionString(params));
+    connection.setConnectionString(db::sqliteConnectionString(file));
     connection.open();
 
     const QString busiest = firstValue(

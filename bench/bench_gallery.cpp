@@ -42,10 +42,7 @@ int main(int argc, char **argv)
     app::Paths::setApplicationFolder(folder.path());
 
     db::Connection connection;
-    db::ConnectionParams params;
-    params.server = QString::fromLocal8Bit(argv[1]);
-    params.driverId = QStringLiteral("SQLite");
-    connection.setConnectionString(db::buildConnectionString(params));
+    connection.setConnectionString(db::sqliteConnectionString(QString::fromLocal8Bit(argv[1])));
     connection.open();
 
     browser::PersonsGrid grid;

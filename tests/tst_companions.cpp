@@ -40,14 +40,6 @@ const QString kOrlov = QStringLiteral("{00000000-0000-0000-0000-00000000E201}");
 const QDate kDay(2024, 8, 24);
 const QColor kYellow(255, 255, 0);
 
-db::ConnectionParams sqliteFile(const QString &file)
-{
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    return params;
-}
-
 QStringList comboItems(const QComboBox *box)
 {
     QStringList items;
@@ -100,7 +92,7 @@ void TestCompanions::init()
     m_env->messages.clear();
     m_env->setNow(QDateTime(kDay.addDays(1), QTime(9, 30)));
     m_connection = std::make_unique<db::Connection>();
-    m_connection->setConnectionString(db::buildConnectionString(sqliteFile(m_file)));
+    m_connection->setConnectionString(db::sqliteConnectionString(m_file));
 }
 
 void TestCompanions::cleanup()
@@ -300,7 +292,7 @@ void TestCompanions::failedSearchLeavesGridEmpty()
     QVERIFY(window->FDQOtchet1->rowCount() > 0);
 
     m_connection->close();
-    m_connection->setConnectionString(db::buildConnectionString(sqliteFile(m_brokenFile)));
+    m_connection->setConnectionString(db::sqliteConnectionString(m_brokenFile));
     search(5, 3);
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Запрос на сервер!"));

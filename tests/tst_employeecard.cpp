@@ -143,10 +143,7 @@ QString pictureRows()
 std::unique_ptr<db::Connection> openFixture(const QString &file)
 {
     auto connection = std::make_unique<db::Connection>();
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    connection->setConnectionString(db::buildConnectionString(params));
+    connection->setConnectionString(db::sqliteConnectionString(file));
     connection->open();
     return connection;
 }

@@ -78,10 +78,7 @@ void TestPersonsGrid::initTestCase()
     m_env = std::make_unique<TestEnvironment>();
     const QString file = createAcsFixture(m_env->folder() + "/acs.sqlite");
     m_connection = std::make_unique<db::Connection>();
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    m_connection->setConnectionString(db::buildConnectionString(params));
+    m_connection->setConnectionString(db::sqliteConnectionString(file));
     m_connection->open();
 }
 

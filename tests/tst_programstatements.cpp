@@ -36,11 +36,8 @@ private:
 void TestProgramStatements::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
-    db::ConnectionParams params;
-    params.server = createAcsFixture(m_env->folder() + QStringLiteral("/acs.sqlite"), {QStringLiteral("dialect.sql")});
-    params.driverId = QStringLiteral("SQLite");
     m_connection = std::make_unique<db::Connection>();
-    m_connection->setConnectionString(db::buildConnectionString(params));
+    m_connection->setConnectionString(db::sqliteConnectionString(createAcsFixture(m_env->folder() + QStringLiteral("/acs.sqlite"), {QStringLiteral("dialect.sql")})));
     m_connection->open();
 }
 

@@ -31,14 +31,6 @@ namespace {
 const QString kSearchTitle = QStringLiteral("Поиск!");
 const QString kNothingFound = QStringLiteral("Поиск не дал результатов.");
 
-QString connectionString(const QString &file)
-{
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    return db::buildConnectionString(params);
-}
-
 // The result table and card as the search sees them: records what it is asked and keeps the rows.
 class FakeTarget : public search::SearchTarget
 {
@@ -158,7 +150,7 @@ void TestSearch::init()
     m_status = std::make_unique<QLabel>();
     app::StatusText::setLabel(m_status.get());
     m_target = std::make_unique<FakeTarget>();
-    m_target->connection().setConnectionString(connectionString(m_file));
+    m_target->connection().setConnectionString(db::sqliteConnectionString(m_file));
     m_dialog = new TFSearch(*m_target);
     m_target->button = m_dialog->cxButFiltr1;
     m_dialog->show();
@@ -382,7 +374,7 @@ void TestSearch::errors()
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("Это не база данных, а текст.\n");
         text.close();
-        m_target->connection().setConnectionString(connectionString(file));
+        m_target->connection().setConnectionString(db::sqliteConnectionString(file));
     }
     m_status->setText(QStringLiteral("прежний текст"));
     search();

@@ -32,14 +32,6 @@
 
 namespace {
 
-QString connectionString(const QString &file)
-{
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    return db::buildConnectionString(params);
-}
-
 // Only the connection is used by the dialog itself.
 class ConnectionOnly : public search::SearchTarget
 {
@@ -118,7 +110,7 @@ void TestSearchDialog::init()
     m_env->messages.clear();
     m_env->setNow(QDateTime(QDate(2024, 8, 24), QTime(9, 30)));
     m_target = std::make_unique<ConnectionOnly>();
-    m_target->connection().setConnectionString(connectionString(m_file));
+    m_target->connection().setConnectionString(db::sqliteConnectionString(m_file));
     FSearch = m_dialog = new TFSearch(*m_target);
     m_dialog->show();
 }
@@ -316,7 +308,7 @@ void TestSearchDialog::lookupsAreReadOnFirstDropDown()
 
     // An open list is not read again; once the connection closed it is, at the next drop-down.
     m_target->connection().close();
-    m_target->connection().setConnectionString(connectionString(m_otherFile));
+    m_target->connection().setConnectionString(db::sqliteConnectionString(m_otherFile));
     QVERIFY(!m_dialog->FDQFam->isActive());
     m_target->connection().open();
     m_dialog->cxLookBoxFAM->showPopup();

@@ -60,10 +60,7 @@ void TestStatements::initTestCase()
     const QString file =
         createAcsFixture(m_env->folder() + QStringLiteral("/acs.sqlite"), {QStringLiteral("dialect.sql")});
     m_connection = std::make_unique<db::Connection>();
-    db::ConnectionParams params;
-    params.server = file;
-    params.driverId = QStringLiteral("SQLite");
-    m_connection->setConnectionString(db::buildConnectionString(params));
+    m_connection->setConnectionString(db::sqliteConnectionString(file));
     m_connection->open();
 }
 

@@ -151,6 +151,14 @@ void assignField(ConnectionParams &params, const QString &key, const QString &va
 
 } // namespace
 
+QString sqliteConnectionString(const QString &file)
+{
+    ConnectionParams params;
+    params.server = file;
+    params.driverId = QStringLiteral("SQLite");
+    return buildConnectionString(params);
+}
+
 QString buildConnectionString(const ConnectionParams &params)
 {
     return QStringLiteral("Server=%1;Database=%2;User_Name=%3;Password=%4;DriverID=%5")

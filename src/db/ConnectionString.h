@@ -16,6 +16,8 @@ struct ConnectionParams {
 // or a blank at either end is written in braces with '}' doubled, so no value can add or change an
 // attribute; parseConnectionString gives the fields back exactly.
 QString buildConnectionString(const ConnectionParams &params);
+// The connection string of an ACS database file on the embedded SQLite engine.
+QString sqliteConnectionString(const QString &file);
 
 // Reads such a string: keys without regard to case, unknown keys ignored, a missing DriverID means
 // MSSQL. Throws db::DbError when a braced value is not closed.

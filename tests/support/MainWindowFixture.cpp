@@ -6,18 +6,10 @@
 
 #include <QTimer>
 
-QString sqliteConnectionString(const QString &databaseFile)
-{
-    db::ConnectionParams params;
-    params.server = databaseFile;
-    params.driverId = QStringLiteral("SQLite");
-    return db::buildConnectionString(params);
-}
-
 TFMain *createMainWindowOn(const QString &databaseFile)
 {
     auto *window = new TFMain;
     window->TimerConnect->stop();
-    window->FDConnectionKovantis->setConnectionString(sqliteConnectionString(databaseFile));
+    window->FDConnectionKovantis->setConnectionString(db::sqliteConnectionString(databaseFile));
     return window;
 }

@@ -4,9 +4,6 @@
 
 class TFMain;
 
-// The connection string of an ACS database file on the embedded engine.
-QString sqliteConnectionString(const QString &databaseFile);
-
 // A main window set to connect to an ACS database file, as after "Соединить", without the start's
 // connect timer (which would show the connection dialog); not shown yet.
 TFMain *createMainWindowOn(const QString &databaseFile);
