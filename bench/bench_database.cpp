@@ -1,5 +1,6 @@
 // Measures the database layer on an ACS database file: opening, reading a large result through
 // db::Query, and the statements the card and the event list run for one employee.
+#include "ProcessMemory.h"
 #include "app/Paths.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -19,17 +20,6 @@ namespace {
 
 QTextStream out(stdout);
 
-double peakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Runs `work` `repeat` times and prints the median time of one run.
 void measure(const QString &name, int repeat, const std::function<qint64()> &work)
@@ -75,10 +65,7 @@ int main(int argc, char **argv)
     app::Paths::setApplicationFolder(file.absolutePath());
 
     db::Connection connection;
-    db::ConnectionParams params;
-    params.server = file.absoluteFilePath();
-    params.driverId = QStringLiteral("SQLite");
-    connection.setConnectionString(db::buildConnectionString(params));
+    connection.setConnectionString(db::sqliteConnectionString(file.absoluteFilePath()));
 
     out << "database: " << file.fileName() << " (" << file.size() / (1024 * 1024) << " MiB)" << Qt::endl;
     measure(QStringLiteral("open the connection"), 5, [&] {
@@ -149,6 +136,6 @@ int main(int argc, char **argv)
         });
     }
 
-    out << "peak memory: " << QString::number(peakMemoryMiB(), 'f', 1) << " MiB" << Qt::endl;
+    out << "peak memory: " << QString::number(bench::peakResidentBytes() / 1048576.0, 'f', 1) << " MiB" << Qt::endl;
     return 0;
 }

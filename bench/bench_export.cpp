@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include "ProcessMemory.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,25 +26,6 @@ namespace {
 
 QTextStream out(stdout);
 
-qint64 statusField(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Starts a new peak from the current resident size (Linux: clear_refs 5).
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 QList<TableColumn> resultColumns()
 {
@@ -100,9 +83,9 @@ struct Format
 
 void measure(int rows, const QString &folder, const QString &only)
 {
-    const qint64 before = statusField("VmRSS:");
+    const qint64 before = bench::residentBytes();
     const auto table = makeTable(rows);
-    const qint64 tableBytes = statusField("VmRSS:") - before;
+    const qint64 tableBytes = bench::residentBytes() - before;
     out << "rows " << rows << ", the table in memory: " << tableBytes / 1024 / 1024 << " MiB\n";
     const QList<Format> formats{
         {"xls", "Excel.xls", [](const TableSource &t, const QString &p) { XlsWriter::write(t, p); }},
@@ -113,8 +96,8 @@ void measure(int rows, const QString &folder, const QString &only)
         if (!only.isEmpty() && only != QLatin1String(format.name))
             continue;
         const QString path = QDir(folder).filePath(QString::fromLatin1(format.file));
-        const qint64 resident = statusField("VmRSS:");
-        resetPeak();
+        const qint64 resident = bench::residentBytes();
+        bench::resetPeak();
         QElapsedTimer timer;
         timer.start();
         const std::clock_t cpuStart = std::clock();
@@ -122,7 +105,7 @@ void measure(int rows, const QString &folder, const QString &only)
         const qint64 elapsed = timer.elapsed();
         // The processor time too: on a busy machine the wall time says more about the neighbours.
         const auto cpu = qint64(double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC);
-        const qint64 added = statusField("VmHWM:") - resident;
+        const qint64 added = bench::peakResidentBytes() - resident;
         out << QStringLiteral("  %1  %2 ms (processor %3 ms)  peak +%4 MiB above the table  file %5 MiB\n")
                    .arg(QString::fromLatin1(format.name), -5)
                    .arg(elapsed, 6)

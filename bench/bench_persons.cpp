@@ -1,6 +1,7 @@
 // Measures the result table on a large ACS database: an events-mode search that returns every event,
 // loaded into the grid, against the floor of reading the same answer field by field; the memory each
 // loaded row costs; one quick-filter keystroke; sorting by last name.
+#include "ProcessMemory.h"
 #include "app/Paths.h"
 #include "browser/PersonsGrid.h"
 #include "browser/PersonsView.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,34 +23,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-// Resident and peak resident memory of the process, in bytes.
-qint64 statusField(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-qint64 rss()
-{
-    return statusField("VmRSS:");
-}
-qint64 peakRss()
-{
-    return statusField("VmHWM:");
-}
-// Starts a new peak from the current resident size (Linux: clear_refs 5).
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 double median(QList<double> values)
 {
@@ -84,10 +58,7 @@ int main(int argc, char **argv)
     app::Paths::setApplicationFolder(file.absolutePath());
 
     db::Connection connection;
-    db::ConnectionParams params;
-    params.server = file.absoluteFilePath();
-    params.driverId = QStringLiteral("SQLite");
-    connection.setConnectionString(db::buildConnectionString(params));
+    connection.setConnectionString(db::sqliteConnectionString(file.absoluteFilePath()));
     connection.open();
 
     // The events-mode search with no criterion over every day the database holds.
@@ -131,15 +102,15 @@ int main(int argc, char **argv)
         << Qt::endl;
 
     // Memory first, on a fresh heap: the peak above the resident size before each run.
-    resetPeak();
-    qint64 before = rss();
+    bench::resetPeak();
+    qint64 before = bench::residentBytes();
     const double floorOnce = milliseconds(floor);
-    const qint64 floorPeak = peakRss() - before;
-    resetPeak();
-    before = rss();
+    const qint64 floorPeak = bench::peakResidentBytes() - before;
+    bench::resetPeak();
+    before = bench::residentBytes();
     const double loadOnce = milliseconds(load);
-    const qint64 loadPeak = peakRss() - before;
-    const qint64 loadKept = rss() - before;
+    const qint64 loadPeak = bench::peakResidentBytes() - before;
+    const qint64 loadKept = bench::residentBytes() - before;
 
     QList<double> floorTimes{floorOnce}, loadTimes{loadOnce};
     for (int i = 1; i < repeat; ++i) {
