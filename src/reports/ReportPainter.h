@@ -1,0 +1,21 @@
+#pragma once
+
+#include "reports/ReportPage.h"
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace reports {
+
+struct ReportDocument;
+
+// Draws one laid-out page. The painter's user space must be the paper in report pixels (96 per
+// inch) from its top left corner; the caller scales for the device's resolution and zoom.
+void paintReportPage(QPainter &painter, const ReportPage &page);
+
+// Prints pages firstPage..lastPage (from 1; lastPage 0: to the end) on a paged device (a printer, a
+// PDF writer), each on a sheet of its own paper size, scaled to fit the device's paintable area when
+// that differs from the page. Throws velmora::Error when the device cannot be painted on.
+void renderReport(const ReportDocument &document, QPagedPaintDevice &device, int firstPage = 1, int lastPage = 0);
+
+} // namespace reports
