@@ -2,6 +2,7 @@
 // The employee card against a small ACS database: what each box shows, the drop-down lists,
 // the picture and its tab, the statements a fill sends, the reset and a fill that fails.
 #include "app/Messages.h"
+#include "app/SaveFileDialog.h"
 #include "app/TabControl.h"
 #include "browser/CardListModel.h"
 #include "browser/CardPicture.h"
@@ -600,7 +601,7 @@ void TestEmployeeCard::pictureCopyAndSave()
 
     QString offeredFilter;
     QString answer = m_env->folder() + QStringLiteral("/паспорт");
-    browser::CardPicture::setFileChooser([&](QWidget *, const QString &, const QString &, const QString &filter) {
+    app::setSaveFileChooser([&](QWidget *, const QString &, const QString &, const QString &filter) {
         offeredFilter = filter;
         return answer;
     });
@@ -622,7 +623,7 @@ void TestEmployeeCard::pictureCopyAndSave()
     answer.clear();
     picture->saveAction()->trigger();
     QCOMPARE(m_env->messages.size(), 1);
-    browser::CardPicture::setFileChooser({});
+    app::setSaveFileChooser({});
 }
 
 void TestEmployeeCard::failingStatementKeepsWhatWasDone()

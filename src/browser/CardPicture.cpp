@@ -1,6 +1,7 @@
 #include "browser/CardPicture.h"
 
 #include "app/Error.h"
+#include "app/SaveFileDialog.h"
 #include "app/WaitText.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -19,19 +19,6 @@ namespace browser {
 namespace {
 
 const QString kSaveCaption = QStringLiteral("Сохранить как...");
-
-CardPicture::FileChooser &fileChooser()
-{
-    static CardPicture::FileChooser chooser;
-    return chooser;
-}
-
-QString chooseFile(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)
-{
-    if (fileChooser())
-        return fileChooser()(parent, caption, suggested, filter);
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
-}
 
 QString suffixOf(const QByteArray &format)
 {
@@ -60,11 +47,6 @@ CardPicture::CardPicture(QWidget *parent)
     connect(m_copy, &QAction::triggered, this, &CardPicture::copyToClipboard);
     connect(m_save, &QAction::triggered, this, &CardPicture::saveToFile);
     updateActions();
-}
-
-void CardPicture::setFileChooser(FileChooser chooser)
-{
-    fileChooser() = std::move(chooser);
 }
 
 void CardPicture::setBytes(const QByteArray &bytes)
@@ -115,7 +97,7 @@ void CardPicture::saveToFile()
         return;
     const QString suffix = suffixOf(m_format);
     const QString filter = QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(m_format).toUpper(), suffix);
-    QString path = chooseFile(window(), kSaveCaption, QString(), filter);
+    QString path = app::chooseSaveFile(window(), kSaveCaption, QString(), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

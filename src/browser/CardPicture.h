@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <QByteArray>
 #include <QImage>
 #include <QWidget>
@@ -31,13 +30,8 @@ public:
     QAction *saveAction() const { return m_save; }
 
     void copyToClipboard();
-    // Asks for a file and writes the original bytes to it.
+    // Asks for a file (app::chooseSaveFile) and writes the original bytes to it.
     void saveToFile();
-
-    // Asks for the file to save to: (parent, caption, suggested name, filter) -> the chosen path,
-    // empty when cancelled. The default is QFileDialog; an empty function restores it.
-    using FileChooser = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
-    static void setFileChooser(FileChooser chooser);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
