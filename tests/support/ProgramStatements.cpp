@@ -6,6 +6,7 @@
 #include "companions/CompanionStatement.h"
 #include "companions/DeviceListStatement.h"
 #include "gallery/PhotoStatement.h"
+#include "reports/EmployeeReport.h"
 #include "search/SearchStatement.h"
 
 #include <functional>
@@ -211,22 +212,7 @@ QStringList companionDevices()
 
 QStringList report()
 {
-    return {
-        QStringLiteral("SELECT e1.*, eg1.Name as EmpGroup, eg1.PARENTID, "),
-        QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
-                       "IsGROUPWorkSchedulesInherited, "),
-        QStringLiteral("ep1.Name as EmpPosition, eg2.Name +'/'+eg1.Name as GroupName, "),
-        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
-                       "PAUL, "),
-        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast,  "),
-        QStringLiteral("ph1.Photo "),
-        QStringLiteral("FROM Employee e1 "),
-        QStringLiteral("LEFT JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
-        QStringLiteral("LEFT JOIN EmployeeGroup eg2 ON eg1.ParentID = eg2._ID "),
-        QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
-        QStringLiteral("LEFT JOIN EmployeePhoto ph1 on e1._id = ph1.EmployeeID and ph1.EmployeeImageType = 0 "),
-        QStringLiteral("WHERE E1._ID = :ID"),
-    };
+    return reports::EmployeeReport::statement();
 }
 
 QStringList galleryPhoto()
@@ -285,9 +271,14 @@ QList<QStringList> cardShapes()
     return browser::cardStatements().all() + QList<QStringList>{browser::EventHistory::statement()};
 }
 
+QList<QStringList> reportShapes()
+{
+    return {reports::EmployeeReport::statement()};
+}
+
 QList<QStringList> otherShapes()
 {
-    return {lastNames(), positions(), departments(), report(), galleryPhoto()};
+    return {lastNames(), positions(), departments(), galleryPhoto()};
 }
 
 // Where the statements of each part of the program come from, each in every shape its code builds.
@@ -302,7 +293,8 @@ const Source kSources[] = {
     {"search", &searchShapes},
     {"companions", &companionShapes},
     {"card", &cardShapes},
-    {"lists, report and gallery", &otherShapes},
+    {"report", &reportShapes},
+    {"lists and gallery", &otherShapes},
 };
 
 } // namespace
