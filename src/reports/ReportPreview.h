@@ -39,6 +39,18 @@ public:
     static void setPageSetupChooser(PageSetupChooser chooser);
 
 private:
+    enum class ExportFormat { Pdf, Html, Rtf };
+
+    void buildToolBar();
+    void printReport();
+    void setUpPage();
+    void exportReport(ExportFormat format);
+    void findText(bool continued);
+    void applyZoomText();
+    void showZoom();
+    void showPage(int page);
+    QPrinter &printer();
+
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };
