@@ -17,7 +17,7 @@ struct ReportLayoutOptions
 {
     QDateTime now;                  // what [Date] and [Time] print
     QLocale locale;                 // the short date and time formats
-    QPaintDevice *device = nullptr; // texts are measured as drawn on it; none: the screen at 96 per inch
+    QPaintDevice *device = nullptr; // not needed: texts are measured the same for every device (ReportTextLayout)
 };
 
 // A report laid out once, to be drawn by the preview, the printer and the exports alike. The pages'

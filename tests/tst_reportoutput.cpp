@@ -1,0 +1,327 @@
+// ctest-label: core
+// The band report engine's output: the painter on raster images, printing onto paged devices, and
+// the PDF, HTML and RTF exports read back by programs that share none of their code.
+
+#include "app/Error.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportPainter.h"
+#include "reports/ReportText.h"
+#include "support/ExternalReaders.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kBlue(0, 0, 255);
+
+QByteArray reportXml(const QString &bands,
+                     const QString &paper = QStringLiteral(R"(PaperWidth="210" PaperHeight="297")"))
+{
+    return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.0">
+  <TfrxReportPage Name="Page1" %1 LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+%2
+  </TfrxReportPage>
+</TfrxReport>
+)")
+        .arg(paper, bands)
+        .toUtf8();
+}
+
+// A title band of the given height around objects.
+QString title(const QString &objects, double height = 200)
+{
+    return QStringLiteral(R"(<TfrxReportTitle Name="Title" Top="0" Height="%1">%2</TfrxReportTitle>)")
+        .arg(height)
+        .arg(objects);
+}
+
+QString memo(const QString &geometry, const QString &text, const QString &extra = {})
+{
+    return QStringLiteral(R"(<TfrxMemoView Name="M" %1 Text="%2" %3/>)").arg(geometry, text.toHtmlEscaped(), extra);
+}
+
+ReportDocument layOut(const QByteArray &xml, const ReportData &data = {})
+{
+    auto source = std::make_shared<const ReportTemplate>(ReportTemplate::fromXml(xml));
+    ReportLayoutOptions options;
+    options.now = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
+    options.locale = QLocale(QLocale::Russian, QLocale::Russia);
+    return layOutReport(source, data, options);
+}
+
+// The page painted on a white image at the given resolution (report pixels scaled to it).
+QImage painted(const ReportPage &page, double dpi = kReportDpi)
+{
+    const double scale = dpi / kReportDpi;
+    QImage image((page.size * scale).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    paintReportPage(painter, page);
+    return image;
+}
+
+QColor pixel(const QImage &image, QPointF at)
+{
+    return image.pixelColor(at.toPoint());
+}
+
+bool isDark(QRgb rgb)
+{
+    return qGray(rgb) < 128;
+}
+
+// The bounds of the dark pixels within a rectangle of the image (empty when none).
+QRect darkBounds(const QImage &image, const QRect &within)
+{
+    QRect bounds;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (isDark(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+QByteArray pngOf(QSize size, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+const PageItem &onlyItem(const ReportDocument &document, ObjectKind kind)
+{
+    for (const PageItem &item : document.pages.at(0).items)
+        if (item.kind == kind)
+            return item;
+    qFatal("no such item");
+}
+
+const QString kWrapped = QStringLiteral("Съешь же ещё этих мягких французских булок да выпей чаю, "
+                                        "а потом ещё раз съешь этих булок и снова выпей чаю");
+
+} // namespace
+
+class TestReportOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paintsFillFrameAndLine()
+    {
+        // Fill green, frame red 2 px on all sides, a blue line 3 px down the right.
+        const ReportDocument document = layOut(reportXml(
+            title(memo(QStringLiteral(R"(Left="10" Top="10" Width="100" Height="40")"), {},
+                       QStringLiteral(R"(Color="65280" Frame.Typ="15" Frame.Width="2" Frame.Color="255")")) +
+                  R"(<TfrxLineView Name="L" Left="150" Top="10" Width="0" Height="60" Color="16711680" Frame.Width="3"/>)")));
+        const QImage image = painted(document.pages.at(0));
+        const QRectF box = onlyItem(document, ObjectKind::Text).rect;
+        QCOMPARE(pixel(image, box.center()), kGreen);
+        QCOMPARE(pixel(image, QPointF(box.left(), box.center().y())), kRed);
+        QCOMPARE(pixel(image, QPointF(box.right(), box.center().y())), kRed);
+        QCOMPARE(pixel(image, QPointF(box.center().x(), box.top())), kRed);
+        QCOMPARE(pixel(image, QPointF(box.center().x(), box.bottom())), kRed);
+        QCOMPARE(pixel(image, box.topLeft() - QPointF(5, 5)), QColor(Qt::white));
+        const QRectF line = onlyItem(document, ObjectKind::Line).rect;
+        QCOMPARE(pixel(image, QPointF(line.left(), line.center().y())), kBlue);
+        QCOMPARE(pixel(image, QPointF(line.left() + 5, line.center().y())), QColor(Qt::white));
+    }
+
+    void paintsOnlyTheFramedSides_data()
+    {
+        QTest::addColumn<int>("sides");
+        QTest::newRow("left") << 1;
+        QTest::newRow("right") << 2;
+        QTest::newRow("top and bottom") << 12;
+        QTest::newRow("none") << 0;
+    }
+
+    void paintsOnlyTheFramedSides()
+    {
+        QFETCH(int, sides);
+        const ReportDocument document = layOut(reportXml(title(
+            memo(QStringLiteral(R"(Left="10" Top="10" Width="100" Height="40")"), {},
+                 QStringLiteral(R"(Frame.Typ="%1" Frame.Width="2" Frame.Color="255")").arg(sides)))));
+        const QImage image = painted(document.pages.at(0));
+        const QRectF box = onlyItem(document, ObjectKind::Text).rect;
+        const QPointF middles[] = {{box.left(), box.center().y()},
+                                   {box.right(), box.center().y()},
+                                   {box.center().x(), box.top()},
+                                   {box.center().x(), box.bottom()}};
+        for (int side = 0; side < 4; ++side)
+            QCOMPARE(pixel(image, middles[side]), (sides & (1 << side)) ? kRed : QColor(Qt::white));
+    }
+
+    void picturesKeepTheirProportionCentred_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("wide PNG") << pngOf(QSize(40, 20), kRed) << true;
+        QTest::newRow("not an image") << QByteArray("GIF89a broken") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void picturesKeepTheirProportionCentred()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawn);
+        ReportMemoryDataSet photos({QStringLiteral("Photo")});
+        photos.addRow({bytes});
+        const ReportDocument document = layOut(
+            reportXml(QStringLiteral(R"(<TfrxMasterData Name="D" Top="0" Height="120" DataSet="emp">
+                  <TfrxPictureView Name="P" Left="10" Top="10" Width="100" Height="100" DataSet="emp" DataField="Photo"/>
+                </TfrxMasterData>)")),
+            {{QStringLiteral("emp"), &photos}});
+        const PageItem &item = onlyItem(document, ObjectKind::Picture);
+        const QImage image = painted(document.pages.at(0));
+        const QRect all = item.rect.toRect().adjusted(-2, -2, 2, 2);
+        if (!drawn) {
+            QVERIFY(pictureRect(item).isEmpty());
+            QVERIFY(darkBounds(image, all).isEmpty());
+            return;
+        }
+        // 40 x 20 in a 100 x 100 box: 100 x 50, centred vertically.
+        QCOMPARE(pictureRect(item), QRectF(item.rect.left(), item.rect.top() + 25, 100, 50));
+        QCOMPARE(pixel(image, item.rect.center()), kRed);
+        QCOMPARE(pixel(image, item.rect.center() - QPointF(0, 35)), QColor(Qt::white));
+        QCOMPARE(pixel(image, item.rect.center() + QPointF(0, 35)), QColor(Qt::white));
+        QCOMPARE(pixel(image, QPointF(item.rect.left() + 1, item.rect.center().y())), kRed);
+        QCOMPARE(pixel(image, QPointF(item.rect.right() - 1, item.rect.center().y())), kRed);
+    }
+
+    void textsAlignInTheirBox_data()
+    {
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<int>("side"); // -1 left or top, 0 centre, 1 right or bottom
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("left") << QStringLiteral(R"(HAlign="haLeft")") << -1 << false;
+        QTest::newRow("right") << QStringLiteral(R"(HAlign="haRight")") << 1 << false;
+        QTest::newRow("centre") << QStringLiteral(R"(HAlign="haCenter")") << 0 << false;
+        QTest::newRow("top") << QStringLiteral(R"(VAlign="vaTop")") << -1 << true;
+        QTest::newRow("middle") << QStringLiteral(R"(VAlign="vaCenter")") << 0 << true;
+        QTest::newRow("bottom") << QStringLiteral(R"(VAlign="vaBottom")") << 1 << true;
+    }
+
+    void textsAlignInTheirBox()
+    {
+        QFETCH(QString, align);
+        QFETCH(int, side);
+        QFETCH(bool, vertical);
+        const ReportDocument document = layOut(reportXml(
+            title(memo(QStringLiteral(R"(Left="10" Top="10" Width="300" Height="100")"), QStringLiteral("Иванов"),
+                       align + QStringLiteral(R"( Font.Height="-16")")))));
+        const QImage image = painted(document.pages.at(0));
+        const QRect box = onlyItem(document, ObjectKind::Text).rect.toRect();
+        const QRect ink = darkBounds(image, box);
+        QVERIFY(!ink.isEmpty());
+        const int before = vertical ? ink.top() - box.top() : ink.left() - box.left();
+        const int after = vertical ? box.bottom() - ink.bottom() : box.right() - ink.right();
+        const QByteArray both = QStringLiteral("%1 before, %2 after").arg(before).arg(after).toUtf8();
+        if (side < 0)
+            QVERIFY2(before * 4 < after, both.constData());
+        else if (side > 0)
+            QVERIFY2(after * 4 < before, both.constData());
+        else
+            QVERIFY2(qAbs(before - after) <= 4, both.constData());
+    }
+
+    void textColourUnderlineAndStrikeOut()
+    {
+        const ReportDocument document = layOut(reportXml(
+            title(memo(QStringLiteral(R"(Left="10" Top="10" Width="300" Height="40")"), QStringLiteral("ШШШШШШ"),
+                       QStringLiteral(R"(Font.Height="-20" Font.Color="255" Font.Style="12")")))));
+        const QImage image = painted(document.pages.at(0));
+        const QRect box = onlyItem(document, ObjectKind::Text).rect.toRect();
+        int red = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                red += image.pixelColor(x, y) == kRed;
+        QVERIFY(red > 50);
+        // Underline and strike-out are unbroken rows of ink across the letters, "Ш" alone has none
+        // in its middle.
+        const QRect ink = darkBounds(image, box);
+        int fullRows = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y) {
+            bool full = true;
+            for (int x = ink.left() + 2; x <= ink.right() - 2 && full; ++x)
+                full = isDark(image.pixel(x, y));
+            fullRows += full;
+        }
+        QVERIFY2(fullRows >= 2, qPrintable(QString::number(fullRows)));
+    }
+
+    void blockAlignmentJustifiesAllButTheLastLine()
+    {
+        const ReportDocument document = layOut(reportXml(title(
+            memo(QStringLiteral(R"(Left="10" Top="10" Width="240" Height="20")"), kWrapped,
+                 QStringLiteral(R"(HAlign="haBlock" StretchMode="smActualHeight")")),
+            40) .replace(QStringLiteral("Height=\"40\">"), QStringLiteral("Height=\"40\" Stretched=\"True\">"))));
+        const QImage image = painted(document.pages.at(0));
+        const QRectF box = onlyItem(document, ObjectKind::Text).rect;
+        const QRect area = box.adjusted(2, 1, -2, -1).toRect();
+        // The ink of each line, at the line height the text was laid out with.
+        const double lineHeight = ReportTextLayout(*onlyItem(document, ObjectKind::Text).object, QStringLiteral("Ш"), 100).height();
+        QList<QRect> lines;
+        for (double y = area.top(); y + lineHeight <= area.bottom() + 2; y += lineHeight)
+            lines << darkBounds(image, QRectF(area.left(), y, area.width(), lineHeight).toRect());
+        QVERIFY2(lines.size() >= 3, qPrintable(QString::number(lines.size())));
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(area.right() - lines[i].right() <= 3, qPrintable(QString::number(i)));
+        QVERIFY(area.right() - lines.last().right() > 20);
+    }
+
+    // The layout measured the wrapped text on the screen; every line must show in its box when it is
+    // drawn on the screen or at a printer's resolution.
+    void measuredTextFitsOnEveryDevice_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("screen") << 96.0;
+        QTest::newRow("printer") << 300.0;
+        QTest::newRow("preview zoomed") << 150.0;
+    }
+
+    void measuredTextFitsOnEveryDevice()
+    {
+        QFETCH(double, dpi);
+        const QString lastWord = QStringLiteral("КОНЕЦ");
+        const ReportDocument document = layOut(reportXml(QStringLiteral(
+            R"(<TfrxReportTitle Name="T" Top="0" Height="20" Stretched="True">%1</TfrxReportTitle>)")
+                                                             .arg(memo(QStringLiteral(R"(Left="0" Top="0" Width="150" Height="20")"),
+                                                                       kWrapped + QLatin1Char(' ') + lastWord,
+                                                                       QStringLiteral(R"(StretchMode="smActualHeight" Frame.Typ="0")")))));
+        const PageItem &item = onlyItem(document, ObjectKind::Text);
+        QVERIFY(item.rect.height() > 60); // several lines
+        // Drawn again in a box far taller than measured, the ink must still end inside the measured box.
+        ReportPage page = document.pages.at(0);
+        page.items.at(0).rect.setHeight(item.rect.height() + 200);
+        const double scale = dpi / kReportDpi;
+        const QImage image = painted(page, dpi);
+        const QRectF box(item.rect.topLeft() * scale, item.rect.size() * scale);
+        const QRect ink = darkBounds(image, QRectF(box.topLeft(), box.size() + QSizeF(0, 200 * scale)).toRect());
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.bottom() < box.bottom(), qPrintable(QStringLiteral("ink to %1, box to %2").arg(ink.bottom()).arg(box.bottom())));
+        // and the measurement is no taller than the text needs: the last line's ink is in its last line
+        QVERIFY2(box.bottom() - ink.bottom() < 20 * scale, qPrintable(QString::number(box.bottom() - ink.bottom())));
+    }
+};
+
+QTEST_MAIN(TestReportOutput)
+#include "tst_reportoutput.moc"
