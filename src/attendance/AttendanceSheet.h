@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <vector>
+
+namespace db {
+class Query;
+}
+
+namespace attendance {
+
+struct AttendanceEmployee
+{
+    QString id;
+    QString fullName;
+    QString tableNumber;
+    QString department;
+    QString position;
+};
+
+// One employee's calendar day: the first and last event with their devices and the event count, or,
+// for a work day without any event, an absence (count 0, times invalid).
+struct AttendanceDay
+{
+    int employee = -1; // index into AttendanceSheet::employees()
+    QDate date;
+    QTime first;
+    QString firstDevice;
+    QTime last;
+    QString lastDevice;
+    int events = 0;
+
+    bool isAbsence() const { return events == 0; }
+    // Last minus first, in whole minutes (seconds dropped); 0 for an absence.
+    int minutesOnSite() const;
+};
+
+// The answer of the attendance statement for a day range: every employee of the search, in the
+// search's order, and their days with events.
+class AttendanceSheet
+{
+public:
+    AttendanceSheet() = default;
+    AttendanceSheet(const QDate &from, const QDate &to)
+        : m_from(from)
+        , m_to(to)
+    {}
+
+    // Reads every row the opened answer still has. An error propagates.
+    static AttendanceSheet load(db::Query &answer, const QDate &from, const QDate &to);
+
+    void addEmployee(AttendanceEmployee employee) { m_employees.push_back(std::move(employee)); }
+    void addDay(AttendanceDay day) { m_days.push_back(std::move(day)); }
+
+    const std::vector<AttendanceEmployee> &employees() const { return m_employees; }
+    const std::vector<AttendanceDay> &days() const { return m_days; }
+    QDate from() const { return m_from; }
+    QDate to() const { return m_to; }
+
+    // The days with events, and with `absences` also an absence for every Monday to Friday of the
+    // range up to `today` on which an employee has none; by employee, then date.
+    std::vector<AttendanceDay> rows(bool absences, const QDate &today) const;
+
+private:
+    QDate m_from;
+    QDate m_to;
+    std::vector<AttendanceEmployee> m_employees;
+    std::vector<AttendanceDay> m_days; // by employee, then date
+};
+
+// "h:mm": hours without a limit, minutes with two digits.
+QString hoursMinutes(int minutes);
+
+} // namespace attendance

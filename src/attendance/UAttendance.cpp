@@ -1,0 +1,252 @@
+#include "attendance/UAttendance.h"
+
+#include "app/Clock.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "app/WaitText.h"
+#include "attendance/AttendanceExportSource.h"
+#include "attendance/AttendanceModel.h"
+#include "attendance/AttendanceStatement.h"
+#include "browser/PersonsFilterHeader.h"
+#include "browser/PersonsRowIndicator.h"
+#include "db/Query.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+QPointer<TFAttendance> FAttendance;
+
+using attendance::AttendanceModel;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Первый вход и последний выход");
+const QString kTitle = QStringLiteral("Табель!");
+
+// Designed widths; a caption that needs more (with room for the sort mark) widens its column.
+constexpr int kWidths[AttendanceModel::ColumnCount] = {210, 80, 150, 150, 90, 75, 130, 75, 130, 75, 60};
+
+template <typename T> T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+} // namespace
+
+TFAttendance::TFAttendance(db::Connection &connection, Exporter exporter, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_connection(connection)
+    , m_exporter(std::move(exporter))
+{
+    setObjectName(QStringLiteral("FAttendance"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kCaption);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(createFilterPanel());
+    layout->addWidget(createGrid(), 1);
+    cxLabTotals = named(new QLabel(this), "cxLabTotals");
+    cxLabTotals->setIndent(4);
+    layout->addWidget(cxLabTotals);
+
+    const QDate today = app::Clock::now().date();
+    cxDateS->setDate(today);
+    cxDatePo->setDate(today);
+    updateTotals();
+    app::Read_Whtl_Form(this);
+}
+
+TFAttendance::~TFAttendance() = default;
+
+QWidget *TFAttendance::createFilterPanel()
+{
+    PanelFiltr = named(new QWidget(this), "PanelFiltr");
+    auto *bar = new QHBoxLayout(PanelFiltr);
+    bar->setContentsMargins(4, 2, 4, 2);
+    const auto caption = [this](const QString &text, QWidget *buddy) {
+        auto *label = new QLabel(text, PanelFiltr);
+        label->setBuddy(buddy);
+        return label;
+    };
+    const auto dateEditor = [this](const char *name) {
+        auto *editor = named(new QDateEdit(PanelFiltr), name);
+        editor->setCalendarPopup(true);
+        editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        return editor;
+    };
+    cxDateS = dateEditor("cxDateS");
+    cxDatePo = dateEditor("cxDatePo");
+    bar->addWidget(caption(QStringLiteral("c"), cxDateS));
+    bar->addWidget(cxDateS);
+    bar->addWidget(caption(QStringLiteral("по"), cxDatePo));
+    bar->addWidget(cxDatePo);
+
+    cxButOK = named(new QPushButton(QStringLiteral("ОК"), PanelFiltr), "cxButOK");
+    cxButOK->setDefault(true);
+    bar->addWidget(cxButOK);
+    connect(cxButOK, &QPushButton::clicked, this, &TFAttendance::cxButOKClick);
+
+    cxCheckNoEvents = named(new QCheckBox(QStringLiteral("Дни без событий"), PanelFiltr), "cxCheckNoEvents");
+    cxCheckNoEvents->setToolTip(QStringLiteral("Показать рабочие дни (пн–пт), в которые у сотрудника нет событий"));
+    bar->addSpacing(12);
+    bar->addWidget(cxCheckNoEvents);
+    connect(cxCheckNoEvents, &QCheckBox::toggled, this, &TFAttendance::cxCheckNoEventsClick);
+    bar->addStretch(1);
+
+    cxButExport = named(new QPushButton(QStringLiteral("Экспорт"), PanelFiltr), "cxButExport");
+    cxButExport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    PopupMenu1 = named(new QMenu(cxButExport), "PopupMenu1");
+    Excel1 = named(PopupMenu1->addAction(QStringLiteral("Excel")), "Excel1");
+    Excel1->setData(1);
+    HTML1 = named(PopupMenu1->addAction(QStringLiteral("HTML")), "HTML1");
+    HTML1->setData(2);
+    ExcelXlsx1 = named(PopupMenu1->addAction(QStringLiteral("Excel 2007+ (xlsx)")), "ExcelXlsx1");
+    ExcelXlsx1->setData(3);
+    for (QAction *item : {Excel1, HTML1, ExcelXlsx1})
+        item->setEnabled(bool(m_exporter));
+    cxButExport->setMenu(PopupMenu1);
+    connect(PopupMenu1, &QMenu::triggered, this, &TFAttendance::cxButExportClick);
+    bar->addWidget(cxButExport);
+    return PanelFiltr;
+}
+
+QTableView *TFAttendance::createGrid()
+{
+    cxGridAttendance = named(new QTableView(this), "cxGridAttendance");
+    FDQAttendance = named(new AttendanceModel(this), "FDQAttendance");
+    cxGridAttendanceHeader = named(new browser::PersonsFilterHeader(cxGridAttendance), "cxGridAttendanceHeader");
+    cxGridAttendance->setHorizontalHeader(cxGridAttendanceHeader);
+    cxGridAttendance->setVerticalHeader(new browser::PersonsRowIndicator(cxGridAttendance));
+    cxGridAttendance->setModel(FDQAttendance);
+    cxGridAttendance->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridAttendance->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridAttendance->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGridAttendance->setWordWrap(false);
+    cxGridAttendance->setCornerButtonEnabled(false);
+    cxGridAttendance->verticalHeader()->setDefaultSectionSize(cxGridAttendance->fontMetrics().height() + 6);
+
+    cxGridAttendanceHeader->createEditors(std::vector<bool>(AttendanceModel::ColumnCount, true));
+    for (int c = 0; c < AttendanceModel::ColumnCount; ++c) {
+        QLineEdit *editor = cxGridAttendanceHeader->editor(c);
+        editor->setObjectName(QStringLiteral("cxGridAttendanceFilter%1").arg(c));
+        editor->setAccessibleName(QStringLiteral("Фильтр: %1").arg(AttendanceModel::longCaption(AttendanceModel::Column(c))));
+    }
+    cxGridAttendanceHeader->setFiltersShown(true);
+    cxGridAttendanceHeader->setSectionsMovable(true);
+    cxGridAttendanceHeader->setSectionsClickable(true);
+    cxGridAttendanceHeader->setHighlightSections(false);
+    cxGridAttendanceHeader->setSortIndicator(-1, Qt::AscendingOrder);
+    cxGridAttendanceHeader->setSortIndicatorShown(true);
+    cxGridAttendance->setSortingEnabled(true);
+    const QFontMetrics metrics(cxGridAttendanceHeader->font());
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cxGridAttendanceHeader);
+    const int sortMark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, cxGridAttendanceHeader);
+    for (int c = 0; c < AttendanceModel::ColumnCount; ++c) {
+        const int captionWidth =
+            metrics.horizontalAdvance(AttendanceModel::caption(AttendanceModel::Column(c))) + 4 * margin + sortMark;
+        cxGridAttendance->setColumnWidth(c, std::max(kWidths[c], captionWidth));
+    }
+
+    connect(cxGridAttendanceHeader, &browser::PersonsFilterHeader::filtersEdited, this,
+            &TFAttendance::applyFilterTexts);
+    connect(cxGridAttendanceHeader, &browser::PersonsFilterHeader::valueListRequested, this,
+            [this](int, const QPoint &at) { showColumnMenu(at); });
+    connect(cxGridAttendance->horizontalScrollBar(), &QScrollBar::valueChanged, cxGridAttendanceHeader,
+            &browser::PersonsFilterHeader::placeEditors);
+    connect(FDQAttendance, &AttendanceModel::displayedRowsChanged, this, &TFAttendance::updateTotals);
+    return cxGridAttendance;
+}
+
+void TFAttendance::Open_Form(const search::SearchCriteria &aCriteria, const QDate &aDateS, const QDate &aDatePo)
+{
+    setWindowTitle(kCaption);
+    m_criteria = aCriteria;
+    cxDateS->setDate(aDateS);
+    cxDatePo->setDate(aDatePo);
+    cxButOKClick();
+}
+
+void TFAttendance::cxButOKClick()
+{
+    const QDate from = cxDateS->date();
+    const QDate to = cxDatePo->date();
+    const QDate today = app::Clock::now().date();
+    FDQAttendance->clear();
+    app::runAction(
+        kTitle, QStringLiteral("Ждите, идет построение табеля..."),
+        [&] {
+            db::Query query(m_connection);
+            attendance::AttendanceStatement::bindTo(query, m_criteria, from, to, today);
+            query.open();
+            FDQAttendance->setSheet(attendance::AttendanceSheet::load(query, from, to), today);
+        },
+        app::Repaint::Yes);
+}
+
+void TFAttendance::cxCheckNoEventsClick()
+{
+    app::WaitText wait(QStringLiteral("Ждите, идет открытие таблицы..."));
+    FDQAttendance->setAbsencesShown(cxCheckNoEvents->isChecked());
+}
+
+void TFAttendance::applyFilterTexts()
+{
+    for (int c = 0; c < AttendanceModel::ColumnCount; ++c)
+        FDQAttendance->setColumnFilter(AttendanceModel::Column(c), cxGridAttendanceHeader->filterText(c));
+}
+
+void TFAttendance::updateTotals()
+{
+    const AttendanceModel::Totals totals = FDQAttendance->totals();
+    cxLabTotals->setText(QStringLiteral("Сотрудников: %1    Дней с событиями: %2    На объекте: %3")
+                             .arg(totals.employees)
+                             .arg(totals.days)
+                             .arg(attendance::hoursMinutes(totals.minutes)));
+}
+
+void TFAttendance::cxButExportClick(QAction *item)
+{
+    if (!m_exporter || !item)
+        return;
+    const auto kind = quint8(item->data().toUInt());
+    // The document takes the name of the file it goes to; the exporter knows it.
+    m_exporter(kind, attendance::AttendanceExportSource(*cxGridAttendance, *FDQAttendance));
+}
+
+void TFAttendance::showColumnMenu(const QPoint &globalPosition)
+{
+    QMenu menu(this);
+    for (int visual = 0; visual < cxGridAttendanceHeader->count(); ++visual) {
+        const int column = cxGridAttendanceHeader->logicalIndex(visual);
+        QAction *action = menu.addAction(AttendanceModel::longCaption(AttendanceModel::Column(column)));
+        action->setCheckable(true);
+        action->setChecked(!cxGridAttendanceHeader->isSectionHidden(column));
+        connect(action, &QAction::toggled, this, [this, column](bool shown) {
+            cxGridAttendance->setColumnHidden(column, !shown);
+            cxGridAttendanceHeader->placeEditors();
+        });
+    }
+    menu.exec(globalPosition);
+}
+
+void TFAttendance::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused: a settings file that cannot be written is reported, and the window goes.
+    const QString failure = app::catchError([this] { app::Write_Whtl_Form(this); });
+    if (!failure.isEmpty())
+        app::Messages::standardError(failure);
+    event->accept();
+}
