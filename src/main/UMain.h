@@ -105,6 +105,7 @@ public:
     QAction *dxBarButConnectClose = nullptr;
     QLineEdit *cxButTabSearch = nullptr;
     QAction *dxBarButEmpEventInOut = nullptr;
+    QAction *dxBarButAttendance = nullptr;
     QCheckBox *cxCheckBoxEmp_Events = nullptr;
 
     // Status bar.
@@ -136,6 +137,9 @@ public Q_SLOTS:
     void dxBarButPanelImagesClick();
     // "[ С кем зашел / вышел ]": the companion window for the employee on the card and the focused row.
     void dxBarButEmpEventInOutClick();
+    // "Табель": the attendance window for the employees of the last search and the event list's days.
+    // Enabled while the result table holds the employees of an employee-mode search.
+    void dxBarButAttendanceClick();
     // The export menu's items: their data is the export kind.
     void dxBarButExpEHClick();
 
@@ -197,6 +201,9 @@ private:
     // Without a stored geometry the window opens wide enough for all three panes.
     void openShowingAllPanes();
     void setEmployeeCommandsEnabled(bool enabled);
+    // "Табель" and what keeps it enabled only after an employee-mode search that found someone (UMainAttendance.cpp).
+    QAction *createAttendanceCommand();
+    void updateAttendanceCommand();
     // Enter pressed anywhere in the program, `aReceiver` holding the focus (UMainInput.cpp).
     void ApplicationEvents1Message(QWidget *aReceiver);
 

@@ -330,6 +330,7 @@ void TFMain::createToolbar()
                                         QStringLiteral("С кем зашел / вышел"));
     addButton(dxBarButEmpEventInOut);
     connect(dxBarButEmpEventInOut, &QAction::triggered, this, &TFMain::dxBarButEmpEventInOutClick);
+    addButton(createAttendanceCommand());
 
     cxCheckBoxEmp_Events = named(new QCheckBox(QStringLiteral("События сотрудника"), bar), "cxCheckBoxEmp_Events");
     cxCheckBoxEmp_Events->setToolTip(QStringLiteral("При навигации показывать события сотрудника"));

@@ -75,6 +75,8 @@ public:
     search::SearchCriteria criteria() const;
     // The criteria line of the last search.
     QString criteriaLine() const { return m_criteriaLine; }
+    // The criteria of the last search, whose rows the result table holds.
+    const search::SearchCriteria &lastCriteria() const { return m_lastCriteria; }
     bool isSearching() const { return m_searching; }
 
     // Runs the search; true when a row was found and displayed, focused and shown on the card.
@@ -107,6 +109,7 @@ private:
 
     search::SearchTarget &m_target;
     QString m_criteriaLine;
+    search::SearchCriteria m_lastCriteria;
     bool m_searching = false;
     bool m_centred = false;
 };

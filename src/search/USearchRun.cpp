@@ -48,6 +48,7 @@ bool TFSearch::Run_Filters()
 
         showWaitText(QStringLiteral("Ждите, выполняется запрос..."));
         const search::SearchCriteria criteria = this->criteria();
+        m_lastCriteria = criteria;
         const search::SearchStatement statement(criteria, app::Clock::now().date());
         m_criteriaLine = statement.criteriaLine();
         m_target.setEventColumnsShown(criteria.events);
