@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 #include "main/ResizeAwareSplitter.h"
 #include "search/SearchTarget.h"
@@ -38,8 +39,10 @@ namespace db {
 class Connection;
 }
 namespace reports {
+class EmployeeReport;
 class TableSource;
-}
+struct ReportTemplate;
+} // namespace reports
 
 // The main window: the card region with the menu, the event pane and the photo, the result
 // table under its toolbar, and the status bar. It owns the one database connection.
@@ -72,6 +75,8 @@ public:
     QPushButton *cxButOtchety = nullptr;
     QPushButton *cxButEmpIsLocked = nullptr;
     QMenu *cxButOtchetyMenu = nullptr;
+    QAction *N21 = nullptr; // "Отчет 1 (подробно)", report 2
+    QAction *N11 = nullptr; // "Отчет 2", report 1
     app::TabControl *cxTabControl_Emp = nullptr;
     QWidget *PanelFiltrReport = nullptr;
     QDateEdit *cxDateS = nullptr;
@@ -142,6 +147,8 @@ public Q_SLOTS:
     void dxBarButAttendanceClick();
     // The export menu's items: their data is the export kind.
     void dxBarButExpEHClick();
+    // The report menu's items: their data is the report number.
+    void OtchetEmploeeClick(QAction *aItem);
 
 public:
     // Export kinds: the tags of the export menus' items.
@@ -151,6 +158,11 @@ public:
     // Writes a grid as displayed to "Excel.xls", "HTML.html" or "Excel.xlsx" in the program's folder,
     // replacing the last one, and opens it. Errors are shown titled "Экспорт!"; then nothing opens.
     void GridExportLinks(quint8 aValues, const reports::TableSource &aGrid);
+
+    // Prepares report 1 or 2 for the employee on the card: its template from program_files (none when
+    // the file is missing) and the employee's data. False, and nothing done, without an employee.
+    // Errors propagate.
+    bool Show_Report(int aNumber);
 
     // What a search fills (search::SearchTarget).
     db::Connection &connection() override;
@@ -163,6 +175,10 @@ public:
     void focusRow(int row) override;
     // Fills the card from a displayed row of the result table.
     void OpenTabRecord(int aRecordIndex) override;
+    // Puts an employee in the card by id (a person picked in the companion window): the first displayed
+    // row of that employee is focused and fills the card; without one the card is filled from the
+    // database and the table keeps its focus. Raises velmora::Error for an unknown id; errors propagate.
+    void Open_Card(const QString &aEmp_ID);
 
 public Q_SLOTS:
     void Splitter1Moved();
@@ -206,6 +222,10 @@ private:
     void updateAttendanceCommand();
     // Enter pressed anywhere in the program, `aReceiver` holding the focus (UMainInput.cpp).
     void ApplicationEvents1Message(QWidget *aReceiver);
+
+    // The last report's template and datasets (UMainReport.cpp).
+    std::shared_ptr<const reports::ReportTemplate> frxReport1;
+    std::shared_ptr<reports::EmployeeReport> frxReportData;
 
     app::ActivityTracker *m_activity = nullptr;
     bool m_paneSizesApplied = false;

@@ -121,8 +121,11 @@ QWidget *TFMain::createCardRegion()
     connect(cxButSearch, &QPushButton::clicked, this, &TFMain::cxButSearchClick);
     cxButOtchety = named(new QPushButton(QStringLiteral("Отчет по сотруднику"), PanelDataEmp), "cxButOtchety");
     cxButOtchetyMenu = named(new QMenu(cxButOtchety), "cxButOtchetyMenu");
-    cxButOtchetyMenu->addAction(QStringLiteral("Отчет 1 (подробно)"))->setData(2);
-    cxButOtchetyMenu->addAction(QStringLiteral("Отчет 2"))->setData(1);
+    N21 = named(cxButOtchetyMenu->addAction(QStringLiteral("Отчет 1 (подробно)")), "N21");
+    N21->setData(2);
+    N11 = named(cxButOtchetyMenu->addAction(QStringLiteral("Отчет 2")), "N11");
+    N11->setData(1);
+    connect(cxButOtchetyMenu, &QMenu::triggered, this, &TFMain::OtchetEmploeeClick);
     cxButOtchety->setMenu(cxButOtchetyMenu);
     cxButEmpIsLocked = named(new QPushButton(QStringLiteral("Заблокировать"), PanelDataEmp), "cxButEmpIsLocked");
     cxButEmpIsLocked->hide();
