@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -118,6 +120,84 @@ const PageItem &onlyItem(const ReportDocument &document, ObjectKind kind)
 const QString kWrapped = QStringLiteral("Съешь же ещё этих мягких французских булок да выпей чаю, "
                                         "а потом ещё раз съешь этих булок и снова выпей чаю");
 
+// A program's standard output, or an empty array with a warning when it cannot run.
+QByteArray runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << program << "failed:" << process.errorString() << process.readAllStandardError();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// pdftotext -layout: the text of each page.
+QStringList pdfPages(const QString &pdf)
+{
+    QStringList pages = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                   QStringLiteral("-")}))
+                            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// pdfinfo's "Key: value" lines, over the given pages' sizes too.
+QHash<QString, QString> pdfInfo(const QString &pdf, int lastPage = 1)
+{
+    QHash<QString, QString> info;
+    const QString output = QString::fromUtf8(runTool(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QString::number(lastPage), pdf}));
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(line.left(colon).simplified(), line.mid(colon + 1).trimmed());
+    }
+    return info;
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
+// An employee report in small: a title with a photo, a page header, one row per event and a page
+// footer with the page number, over as many events as asked.
+struct EventReport
+{
+    ReportMemoryDataSet employee{{QStringLiteral("LastName"), QStringLiteral("Photo")}};
+    ReportMemoryDataSet events{{QStringLiteral("DateTime"), QStringLiteral("Message")}};
+    ReportDocument document;
+
+    explicit EventReport(int eventCount, const QString &paper = QStringLiteral(R"(PaperWidth="210" PaperHeight="297")"))
+    {
+        employee.addRow({QStringLiteral("Иванов-Щукин"), pngOf(QSize(30, 40), kRed)});
+        for (int i = 1; i <= eventCount; ++i)
+            events.addRow({QDateTime(QDate(2024, 2, 1), QTime(8, 0)).addSecs(i * 60),
+                           QStringLiteral("Проход разрешён №%1").arg(i)});
+        const QString bands = QStringLiteral(R"(
+            <TfrxReportTitle Name="T" Top="0" Height="150">
+              <TfrxMemoView Name="Title" Left="0" Top="0" Width="500" Height="24" Font.Height="-19" Font.Style="1"
+                 Text="Отчёт по сотруднику [emp.&quot;LastName&quot;]"/>
+              <TfrxPictureView Name="Photo" Left="0" Top="30" Width="90" Height="120" DataSet="emp" DataField="Photo"/>
+            </TfrxReportTitle>
+            <TfrxPageHeader Name="H" Top="200" Height="22">
+              <TfrxMemoView Name="Head" Left="0" Top="0" Width="400" Height="20" Frame.Typ="15" Text="Время и событие"/>
+            </TfrxPageHeader>
+            <TfrxMasterData Name="D" Top="300" Height="20" DataSet="ev">
+              <TfrxMemoView Name="When" Left="0" Top="0" Width="150" Height="20" Frame.Typ="15" Text="[ev.&quot;DateTime&quot;]"/>
+              <TfrxMemoView Name="What" Left="150" Top="0" Width="400" Height="20" Frame.Typ="15" Text="[ev.&quot;Message&quot;]"/>
+            </TfrxMasterData>
+            <TfrxPageFooter Name="F" Top="400" Height="22">
+              <TfrxMemoView Name="Page" Left="0" Top="0" Width="300" Height="20" Text="Страница [Page#] из [TotalPages#]"/>
+            </TfrxPageFooter>)");
+        document = layOut(reportXml(bands, paper), {{QStringLiteral("emp"), &employee}, {QStringLiteral("ev"), &events}});
+    }
+};
+
 } // namespace
 
 class TestReportOutput : public QObject
@@ -125,6 +205,83 @@ class TestReportOutput : public QObject
     Q_OBJECT
 
 private slots:
+
+    void initTestCase()
+    {
+        // What the program calls itself; the exports name it as author and creator.
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    }
+
+    void pdfHasTheTextsPagesAndAuthor()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext and pdfinfo (poppler-utils) are not installed");
+        const EventReport report(80);
+        const int pageCount = int(report.document.pages.size());
+        QVERIFY(pageCount >= 2);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Отчет Иванов.pdf"));
+        exportReportPdf(report.document, path);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        const QHash<QString, QString> info = pdfInfo(path, pageCount);
+        QCOMPARE(info.value(QStringLiteral("Author")), QStringLiteral("Velmora"));
+        QCOMPARE(info.value(QStringLiteral("Creator")), QStringLiteral("Velmora"));
+        QCOMPARE(info.value(QStringLiteral("Title")), QStringLiteral("Отчет Иванов"));
+        QCOMPARE(info.value(QStringLiteral("Pages")).toInt(), pageCount);
+        QVERIFY2(info.value(QStringLiteral("Page %1 size").arg(pageCount)).startsWith(QStringLiteral("595 x 842")),
+                 qPrintable(info.value(QStringLiteral("Page %1 size").arg(pageCount))));
+
+        const QStringList pages = pdfPages(path);
+        QCOMPARE(pages.size(), pageCount);
+        QVERIFY2(pages[0].contains(QStringLiteral("Отчёт по сотруднику Иванов-Щукин")), qPrintable(pages[0]));
+        int event = 0;
+        for (int page = 0; page < pageCount; ++page) {
+            QVERIFY2(pages[page].contains(QStringLiteral("Время и событие")), qPrintable(pages[page]));
+            QVERIFY(pages[page].contains(QStringLiteral("Страница %1 из %2").arg(page + 1).arg(pageCount)));
+            // every event once, in order, with its time in the locale's short format
+            static const QRegularExpression row(QStringLiteral(R"((\d\d\.\d\d\.\d{4} \d\d:\d\d)\s+Проход разрешён №(\d+))"));
+            for (auto match = row.globalMatch(pages[page]); match.hasNext();) {
+                const QRegularExpressionMatch found = match.next();
+                QCOMPARE(found.captured(2).toInt(), ++event);
+                QCOMPARE(found.captured(1), QDateTime(QDate(2024, 2, 1), QTime(8, 0)).addSecs(event * 60).toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+            }
+        }
+        QCOMPARE(event, 80);
+        // the photo is in, as JPEG
+        const QString images = QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}));
+        QVERIFY2(images.contains(QRegularExpression(QStringLiteral(R"(image\s+30\s+40\s+rgb\s+3\s+8\s+jpeg)"))),
+                 qPrintable(images));
+    }
+
+    void printsEachPageOnItsOwnPaper()
+    {
+        if (!havePoppler())
+            QSKIP("pdftotext and pdfinfo (poppler-utils) are not installed");
+        // A landscape A5 report of three pages or more, pages 2 and 3 printed.
+        const EventReport report(50, QStringLiteral(R"(PaperWidth="210" PaperHeight="148" Orientation="poLandscape")"));
+        const int pageCount = int(report.document.pages.size());
+        QVERIFY(pageCount >= 3);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("printed.pdf"));
+        {
+            QPdfWriter writer(path);
+            writer.setResolution(600);
+            renderReport(report.document, writer, 2, 3);
+        }
+        const QHash<QString, QString> info = pdfInfo(path, 2);
+        QCOMPARE(info.value(QStringLiteral("Pages")), QStringLiteral("2"));
+        for (int page = 1; page <= 2; ++page)
+            QVERIFY2(info.value(QStringLiteral("Page %1 size").arg(page)).startsWith(QStringLiteral("595 x 420")),
+                     qPrintable(info.value(QStringLiteral("Page %1 size").arg(page))));
+        const QStringList pages = pdfPages(path);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages[0].contains(QStringLiteral("Страница 2 из %1").arg(pageCount)));
+        QVERIFY(pages[1].contains(QStringLiteral("Страница 3 из %1").arg(pageCount)));
+        QVERIFY(!pages.join(QString()).contains(QStringLiteral("Отчёт по сотруднику")));
+    }
     void paintsFillFrameAndLine()
     {
         // Fill green, frame red 2 px on all sides, a blue line 3 px down the right.
