@@ -1,5 +1,6 @@
 #include "support/ProgramStatements.h"
 
+#include "attendance/AttendanceStatement.h"
 #include "browser/CardStatements.h"
 #include "browser/EventHistory.h"
 #include "companions/CompanionHeader.h"
@@ -276,6 +277,17 @@ QList<QStringList> reportShapes()
     return {reports::EmployeeReport::statement()};
 }
 
+QList<QStringList> attendanceShapes()
+{
+    search::SearchCriteria every;
+    every.lastName = QStringLiteral("ив");
+    every.substring = true;
+    every.department = QStringLiteral("|A|B|");
+    every.genderIndex = 2;
+    every.ageOn = true;
+    return {attendance::AttendanceStatement::statementLines({}), attendance::AttendanceStatement::statementLines(every)};
+}
+
 QList<QStringList> otherShapes()
 {
     return {lastNames(), positions(), departments(), galleryPhoto()};
@@ -293,6 +305,7 @@ const Source kSources[] = {
     {"search", &searchShapes},
     {"companions", &companionShapes},
     {"card", &cardShapes},
+    {"attendance", &attendanceShapes},
     {"report", &reportShapes},
     {"lists and gallery", &otherShapes},
 };
