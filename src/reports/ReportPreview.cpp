@@ -185,6 +185,7 @@ void ReportPreview::buildToolBar()
 
     parts.pageSetup = addCommand(QStringLiteral("pageSetup"), previewIcon(PreviewIcon::PageSetup, style()),
                                  QStringLiteral("Параметры страницы"));
+    showText(parts.pageSetup);
     connect(parts.pageSetup, &QAction::triggered, this, &ReportPreview::setUpPage);
 
     auto *exportMenu = new QMenu(this);
