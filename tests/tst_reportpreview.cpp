@@ -25,10 +25,11 @@ using namespace reports;
 
 namespace {
 
-const QStringList kNames{QStringLiteral("Иванов Сергей"),  QStringLiteral("Петров Иван"),   QStringLiteral("Сидоров Олег"),
-                         QStringLiteral("Орлова Мария"),   QStringLiteral("Зайцев Петр"),   QStringLiteral("Белов Антон"),
-                         QStringLiteral("Козлов Юрий"),    QStringLiteral("Лебедев Игорь"), QStringLiteral("Смирнов Олег"),
-                         QStringLiteral("Петрова Анна"),   QStringLiteral("Морозов Илья"),  QStringLiteral("Волков Денис")};
+const QStringList kNames{
+    QStringLiteral("Иванов Сергей"), QStringLiteral("Петров Иван"),   QStringLiteral("Сидоров Олег"),
+    QStringLiteral("Орлова Мария"),  QStringLiteral("Зайцев Петр"),   QStringLiteral("Белов Антон"),
+    QStringLiteral("Козлов Юрий"),   QStringLiteral("Лебедев Игорь"), QStringLiteral("Смирнов Олег"),
+    QStringLiteral("Петрова Анна"),  QStringLiteral("Морозов Илья"),  QStringLiteral("Волков Денис")};
 
 // A page header and one 300-pixel row per name on 150 × 300 mm paper: three rows a page, four pages,
 // each taller than the screen.
@@ -46,7 +47,7 @@ ReportDocument namesReport()
   </TfrxReportPage>
 </TfrxReport>
 )")
-                             .toUtf8();
+                               .toUtf8();
     ReportMemoryDataSet dataSet({QStringLiteral("Name")});
     for (const QString &name : kNames)
         dataSet.addRow({name});
@@ -67,8 +68,7 @@ int pageOf(const ReportDocument &document, const QString &text)
     return 0;
 }
 
-template<typename T>
-T *part(QWidget *preview, const char *name)
+template <typename T> T *part(QWidget *preview, const char *name)
 {
     T *found = preview->findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -129,10 +129,7 @@ private:
     bool enabled(const char *action) const { return part<QAction>(m_preview.get(), action)->isEnabled(); }
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<TestEnvironment>();
-    }
+    void init() { m_env = std::make_unique<TestEnvironment>(); }
 
     void cleanup()
     {
@@ -362,9 +359,12 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("PDF") << "exportPDF" << "pdf" << QByteArray("%PDF");
-        QTest::newRow("HTML") << "exportHTML" << "html" << QByteArray();
-        QTest::newRow("RTF") << "exportRTF" << "rtf" << QByteArray("{\\rtf");
+        QTest::newRow("PDF") << "exportPDF"
+                             << "pdf" << QByteArray("%PDF");
+        QTest::newRow("HTML") << "exportHTML"
+                              << "html" << QByteArray();
+        QTest::newRow("RTF") << "exportRTF"
+                             << "rtf" << QByteArray("{\\rtf");
     }
 
     void exportWritesTheChosenFile()
@@ -442,7 +442,8 @@ private slots:
         QPageLayout offered;
         ReportPreview::setPageSetupChooser([&](QPrinter &printer, QWidget *) {
             offered = printer.pageLayout();
-            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(15, 15, 15, 15)));
+            printer.setPageLayout(
+                QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(15, 15, 15, 15)));
             return true;
         });
         open(namesReport());

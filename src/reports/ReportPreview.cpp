@@ -11,6 +11,8 @@
 #include "reports/ReportPreviewPrint.h"
 #include "reports/ReportView.h"
 
+#include <array>
+#include <cmath>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -25,8 +27,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <array>
-#include <cmath>
 
 namespace reports {
 
@@ -95,8 +95,7 @@ struct ReportPreview::Parts
 {
     explicit Parts(ReportDocument document)
         : document(std::move(document))
-    {
-    }
+    {}
 
     ReportDocument document;
     ReportView *view = nullptr;
@@ -178,7 +177,8 @@ void ReportPreview::buildToolBar()
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     };
 
-    parts.print = addCommand(QStringLiteral("print"), previewIcon(PreviewIcon::Print, style()), QStringLiteral("Печать"));
+    parts.print =
+        addCommand(QStringLiteral("print"), previewIcon(PreviewIcon::Print, style()), QStringLiteral("Печать"));
     setShortcut(parts.print, QKeySequence::Print);
     showText(parts.print);
     connect(parts.print, &QAction::triggered, this, &ReportPreview::printReport);
@@ -205,8 +205,8 @@ void ReportPreview::buildToolBar()
     bar->addWidget(parts.exportButton);
     bar->addSeparator();
 
-    parts.zoomOut = addCommand(QStringLiteral("zoomOut"), previewIcon(PreviewIcon::ZoomOut, style()),
-                               QStringLiteral("Уменьшить"));
+    parts.zoomOut =
+        addCommand(QStringLiteral("zoomOut"), previewIcon(PreviewIcon::ZoomOut, style()), QStringLiteral("Уменьшить"));
     setShortcut(parts.zoomOut, QKeySequence::ZoomOut);
     connect(parts.zoomOut, &QAction::triggered, this, [this] { m_parts->view->zoomBy(-1); });
     parts.zoomBox = new QComboBox(bar);
@@ -223,8 +223,8 @@ void ReportPreview::buildToolBar()
     bar->addWidget(parts.zoomBox);
     connect(parts.zoomBox, &QComboBox::activated, this, &ReportPreview::applyZoomText);
     connect(parts.zoomBox->lineEdit(), &QLineEdit::editingFinished, this, &ReportPreview::applyZoomText);
-    parts.zoomIn = addCommand(QStringLiteral("zoomIn"), previewIcon(PreviewIcon::ZoomIn, style()),
-                              QStringLiteral("Увеличить"));
+    parts.zoomIn =
+        addCommand(QStringLiteral("zoomIn"), previewIcon(PreviewIcon::ZoomIn, style()), QStringLiteral("Увеличить"));
     setShortcut(parts.zoomIn, QKeySequence::ZoomIn);
     connect(parts.zoomIn, &QAction::triggered, this, [this] { m_parts->view->zoomBy(1); });
     bar->addSeparator();
@@ -284,9 +284,10 @@ void ReportPreview::buildToolBar()
     auto *spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    parts.close = addCommand(QStringLiteral("close"), previewIcon(PreviewIcon::Close, style()), QStringLiteral("Закрыть"));
-    parts.close->setToolTip(QStringLiteral("%1 (%2)").arg(parts.close->text(),
-                                                         QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
+    parts.close =
+        addCommand(QStringLiteral("close"), previewIcon(PreviewIcon::Close, style()), QStringLiteral("Закрыть"));
+    parts.close->setToolTip(QStringLiteral("%1 (%2)").arg(
+        parts.close->text(), QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     showText(parts.close);
     connect(parts.close, &QAction::triggered, this, &QDialog::reject);
 }
@@ -399,7 +400,7 @@ void ReportPreview::findText(bool continued)
         parts.view->clearMark();
         // The next search starts from the beginning again.
         app::Messages::information(kFindTitle, goingOn ? QStringLiteral("Текст \"%1\" больше не найден.").arg(text)
-                                                        : QStringLiteral("Текст \"%1\" не найден.").arg(text));
+                                                       : QStringLiteral("Текст \"%1\" не найден.").arg(text));
         return;
     }
     parts.view->markItem(parts.found.page, parts.found.item);

@@ -2,9 +2,9 @@
 
 #include "reports/ReportLayout.h"
 
-#include <QDialog>
 #include <functional>
 #include <memory>
+#include <QDialog>
 
 class QPrinter;
 

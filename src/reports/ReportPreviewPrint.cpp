@@ -4,9 +4,9 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportPainter.h"
 
+#include <algorithm>
 #include <QPainter>
 #include <QPrinter>
-#include <algorithm>
 
 namespace reports {
 

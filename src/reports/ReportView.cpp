@@ -3,19 +3,19 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportPainter.h"
 
+#include <algorithm>
+#include <array>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <algorithm>
-#include <array>
 
 namespace reports {
 
 namespace {
 
-constexpr int kGap = 12;     // grey between the pages and around them, in view pixels
+constexpr int kGap = 12; // grey between the pages and around them, in view pixels
 constexpr int kShadow = 3;
 constexpr int kWheelStep = 120; // one notch of an ordinary mouse wheel
 constexpr std::array kZoomSteps{0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 5.0};
@@ -68,11 +68,13 @@ void ReportView::zoomBy(int steps)
     constexpr double kSame = 1e-6;
     double zoom = m_zoom;
     for (; steps > 0; --steps) {
-        const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [&](double z) { return z > zoom + kSame; });
+        const auto next =
+            std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [&](double z) { return z > zoom + kSame; });
         zoom = next == kZoomSteps.end() ? kMaxZoom : *next;
     }
     for (; steps < 0; ++steps) {
-        const auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [&](double z) { return z < zoom - kSame; });
+        const auto next =
+            std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [&](double z) { return z < zoom - kSame; });
         zoom = next == kZoomSteps.rend() ? kMinZoom : *next;
     }
     setZoom(zoom);
@@ -99,12 +101,10 @@ void ReportView::applyZoom(double zoom)
     QScrollBar *vertical = verticalScrollBar();
     QScrollBar *horizontal = horizontalScrollBar();
     const int anchor = pageAt(vertical->value());
-    const double within = anchor < 0 ? 0
-                                     : (vertical->value() - m_tops[anchor]) /
-                                           (m_document.pages[anchor].size.height() * m_zoom);
-    const double across = m_content.width() > 0
-                              ? (horizontal->value() + viewport()->width() / 2.0) / m_content.width()
-                              : 0.5;
+    const double within =
+        anchor < 0 ? 0 : (vertical->value() - m_tops[anchor]) / (m_document.pages[anchor].size.height() * m_zoom);
+    const double across =
+        m_content.width() > 0 ? (horizontal->value() + viewport()->width() / 2.0) / m_content.width() : 0.5;
     m_zoom = zoom;
     relayout();
     m_navigating = true;

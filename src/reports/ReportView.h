@@ -72,7 +72,7 @@ private:
     int m_current = 0;
     int m_markPage = 0;
     int m_markItem = -1;
-    int m_wheel = 0;          // Ctrl+wheel angle not yet turned into zoom steps
+    int m_wheel = 0;           // Ctrl+wheel angle not yet turned into zoom steps
     bool m_navigating = false; // the scroll is ours: the current page is already set
 };
 
