@@ -198,6 +198,50 @@ struct EventReport
     }
 };
 
+const QString kUnsafe = QStringLiteral("<script>alert('x')</script> & \"кавычки\" {скобки} \\ слеш");
+
+// A report whose title prints a text that markup and RTF must escape, with the events report's rows.
+struct UnsafeReport : EventReport
+{
+    UnsafeReport()
+        : EventReport(3)
+    {
+        employee = ReportMemoryDataSet({QStringLiteral("LastName"), QStringLiteral("Photo")});
+        employee.addRow({kUnsafe, pngOf(QSize(30, 40), kRed)});
+        const ReportData data{{QStringLiteral("emp"), &employee}, {QStringLiteral("ev"), &events}};
+        document = layOut(reportXml(QStringLiteral(R"(
+            <TfrxReportTitle Name="T" Top="0" Height="150">
+              <TfrxMemoView Name="Title" Left="0" Top="0" Width="700" Height="24" Text="[emp.&quot;LastName&quot;]"/>
+              <TfrxPictureView Name="Photo" Left="0" Top="30" Width="90" Height="120" DataSet="emp" DataField="Photo"/>
+            </TfrxReportTitle>
+            <TfrxMasterData Name="D" Top="300" Height="20" DataSet="ev">
+              <TfrxMemoView Name="When" Left="0" Top="0" Width="150" Height="20" Frame.Typ="15" Text="[ev.&quot;DateTime&quot;]"/>
+              <TfrxMemoView Name="What" Left="150" Top="0" Width="400" Height="20" Frame.Typ="15" Text="[ev.&quot;Message&quot;]"/>
+            </TfrxMasterData>)")),
+                          data);
+    }
+};
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The file opened by LibreOffice and saved as UTF-8 text; empty when it could not.
+QString libreOfficeText(const QString &file, const QTemporaryDir &folder)
+{
+    const QString out = folder.filePath(QStringLiteral("text-") + QFileInfo(file).suffix());
+    if (!convertWithLibreOffice({file}, QStringLiteral("txt:Text (encoded):UTF8"), out, folder.filePath(QStringLiteral("profile"))))
+        return {};
+    return readText(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".txt"));
+}
+
 } // namespace
 
 class TestReportOutput : public QObject
@@ -254,6 +298,145 @@ private slots:
         const QString images = QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}));
         QVERIFY2(images.contains(QRegularExpression(QStringLiteral(R"(image\s+30\s+40\s+rgb\s+3\s+8\s+jpeg)"))),
                  qPrintable(images));
+    }
+
+    void htmlIsOneSelfContainedEscapedFile()
+    {
+        const EventReport events(80);
+        const UnsafeReport unsafe;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("report.html"));
+        exportReportHtml(unsafe.document, path);
+        const QString html = readText(path);
+        QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+        QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;кавычки&quot; {скобки} \\ слеш")) ||
+                html.contains(QStringLiteral("&lt;script&gt;alert('x')&lt;/script&gt; &amp; &quot;кавычки&quot; {скобки} \\ слеш")));
+        QVERIFY(!html.contains(QStringLiteral("<script")));
+        // the photo embedded as a PNG that decodes to the photo
+        static const QRegularExpression dataUrl(QStringLiteral(R"re(src="data:image/png;base64,([A-Za-z0-9+/=]+)")re"));
+        const QRegularExpressionMatch picture = dataUrl.match(html);
+        QVERIFY(picture.hasMatch());
+        QImage image;
+        QVERIFY(image.loadFromData(QByteArray::fromBase64(picture.captured(1).toLatin1()), "PNG"));
+        QCOMPARE(image.size(), QSize(30, 40));
+        QCOMPARE(image.pixelColor(10, 10), kRed);
+        QVERIFY(!html.contains(QStringLiteral("src=\"http")) && !html.contains(QStringLiteral("<link")));
+
+        // one positioned block per page, at the paper's size
+        exportReportHtml(events.document, path);
+        const QString pages = readText(path);
+        QCOMPARE(pages.count(QStringLiteral("<div class=\"page\" style=\"width:793.7px;height:1122.52px;\">")),
+                 qsizetype(events.document.pages.size()));
+        QCOMPARE(pages.count(QStringLiteral("Проход разрешён №")), 80);
+
+        if (soffice().isEmpty())
+            QSKIP("LibreOffice is not installed");
+        // LibreOffice opens it with every text (it does not place them as a browser does).
+        QVERIFY(convertWithLibreOffice({path}, QStringLiteral("odt"), folder.path(), folder.filePath(QStringLiteral("profile"))));
+        QByteArray output;
+        QVERIFY(runPython(QStringLiteral(R"(
+import sys, zipfile
+print(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode('utf-8'))
+)"),
+                          {folder.filePath(QStringLiteral("report.odt"))}, output));
+        const QString content = QString::fromUtf8(output);
+        QVERIFY(content.contains(QStringLiteral("Отчёт по сотруднику Иванов-Щукин")));
+        for (int event = 1; event <= 80; ++event)
+            QVERIFY2(content.contains(QStringLiteral("Проход разрешён №%1<").arg(event)), qPrintable(QString::number(event)));
+    }
+
+    void rtfOpensInLibreOfficeWithTextsTableAndPhoto()
+    {
+        if (soffice().isEmpty())
+            QSKIP("LibreOffice is not installed");
+        const UnsafeReport report;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("report.rtf"));
+        exportReportRtf(report.document, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        for (char c : rtf)
+            QVERIFY(uchar(c) < 0x80); // everything else as \uN
+
+        const QString text = libreOfficeText(path, folder);
+        QVERIFY2(text.contains(kUnsafe), qPrintable(text.left(500)));
+        for (int event = 1; event <= 3; ++event)
+            QVERIFY(text.contains(QStringLiteral("Проход разрешён №%1").arg(event)));
+
+        // As a Word document: the events in table rows, the photo as a picture.
+        QVERIFY(convertWithLibreOffice({path}, QStringLiteral("docx"), folder.path(), folder.filePath(QStringLiteral("profile"))));
+        QByteArray output;
+        QVERIFY(runPython(QStringLiteral(R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+media = [n for n in z.namelist() if n.startswith('word/media/')]
+body = z.read('word/document.xml').decode('utf-8')
+print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc '))
+)"),
+                          {folder.filePath(QStringLiteral("report.docx"))}, output));
+        const QList<QByteArray> counts = output.trimmed().split(' ');
+        QCOMPARE(counts.value(0).toInt(), 1);    // the photo
+        QVERIFY(counts.value(1).toInt() >= 3);   // a row per event
+        QVERIFY(counts.value(2).toInt() >= 6);   // time and message in cells of their own
+    }
+
+    void failedWriteNamesTheFileAndLeavesNone_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("PDF") << 0;
+        QTest::newRow("HTML") << 1;
+        QTest::newRow("RTF") << 2;
+    }
+
+    void failedWriteNamesTheFileAndLeavesNone()
+    {
+        QFETCH(int, format);
+        const EventReport report(3);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("нет такой папки/отчет.out"));
+        try {
+            switch (format) {
+            case 0:
+                exportReportPdf(report.document, path);
+                break;
+            case 1:
+                exportReportHtml(report.document, path);
+                break;
+            default:
+                exportReportRtf(report.document, path);
+                break;
+            }
+            QFAIL("no error");
+        } catch (const velmora::Error &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("отчет.out")), qPrintable(error.message()));
+        }
+        QVERIFY(QDir(folder.path()).isEmpty());
+
+        // A file in the way stays whole until a new one is written in full.
+        const QString existing = folder.filePath(QStringLiteral("old.pdf"));
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        exportReportPdf(report.document, existing);
+        QVERIFY(readText(existing).startsWith(QStringLiteral("%PDF-")));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.pdf")});
+    }
+
+    void emptyReportIsStillAReadableDocument()
+    {
+        if (!havePoppler())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        const ReportDocument empty;
+        QTemporaryDir folder;
+        exportReportPdf(empty, folder.filePath(QStringLiteral("empty.pdf")));
+        QCOMPARE(pdfInfo(folder.filePath(QStringLiteral("empty.pdf"))).value(QStringLiteral("Pages")), QStringLiteral("1"));
+        exportReportHtml(empty, folder.filePath(QStringLiteral("empty.html")));
+        QVERIFY(readText(folder.filePath(QStringLiteral("empty.html"))).contains(QStringLiteral("</html>")));
+        exportReportRtf(empty, folder.filePath(QStringLiteral("empty.rtf")));
+        QVERIFY(readText(folder.filePath(QStringLiteral("empty.rtf"))).startsWith(QStringLiteral("{\\rtf1")));
     }
 
     void printsEachPageOnItsOwnPaper()
