@@ -68,9 +68,11 @@ void CompanionModel::load(db::Query &query)
     int fields[ColumnCount];
     for (int c = 0; c < ColumnCount; ++c)
         fields[c] = query.fieldIndex(QLatin1String(columns()[std::size_t(c)].field));
+    const int passField = query.fieldIndex(QStringLiteral("EmpLogID"));
     while (query.next()) {
         Row row;
         row.employeeId = query.value(fields[EmployeeID]).toString();
+        row.employeePass = query.value(passField).toLongLong();
         row.dateTime = toDateTime(query.value(fields[DateTime]));
         for (int c = Message; c < ColumnCount; ++c)
             row.texts[c] = query.value(fields[c]).toString();
@@ -104,6 +106,11 @@ bool CompanionModel::isOwnRow(int row) const
     // Both engines give GUIDs as upper-case text in braces (db::Query), so the texts compare as they are.
     return row >= 0 && row < rowCount() && !m_employeeId.isEmpty() &&
            m_rows[std::size_t(row)].employeeId == m_employeeId;
+}
+
+qint64 CompanionModel::employeePass(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_rows[std::size_t(row)].employeePass : -1;
 }
 
 QVariant CompanionModel::value(int row, Column column) const

@@ -31,6 +31,8 @@ public:
     void setEmployeeId(const QString &employeeId);
     const QString &employeeId() const { return m_employeeId; }
     bool isOwnRow(int row) const;
+    // The log id of the analysed employee's pass that a row lies near (field EmpLogID); -1 out of range.
+    qint64 employeePass(int row) const;
 
     // A cell as stored: text, or a date-time for DateTime.
     QVariant value(int row, Column column) const;
@@ -49,6 +51,7 @@ private:
     struct Row
     {
         QString employeeId;
+        qint64 employeePass = -1;
         QDateTime dateTime;
         QString texts[ColumnCount]; // Message .. Position; the first two unused
     };

@@ -24,7 +24,7 @@ QStringList CompanionStatement::statementLines(int before, int after, bool oneDe
     after = std::max(after, kMinimumSeconds);
     QStringList lines{
         QStringLiteral("select l1.EmployeeID, l1.DateTime, l1.Message, l1.Details, p1.Value as fTurniket, "
-                       "e1.FullName,  eg1.Name as fGroup, ep1.Name as fPosition  from Log l2 "),
+                       "e1.FullName,  eg1.Name as fGroup, ep1.Name as fPosition, l2._id as EmpLogID  from Log l2 "),
         QStringLiteral("inner join Log l1 on l1.DateTime between DateAdd(ss,-%1,l2.DateTime) and "
                        "DateAdd(ss,%2,l2.DateTime) ")
             .arg(before)

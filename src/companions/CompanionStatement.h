@@ -28,6 +28,7 @@ struct CompanionCriteria
 
 // The companion search statement. The two second counts are written into the text as digits (each
 // at least kMinimumSeconds, so that no sign can reach the text); everything else is bound.
+// EmpLogID names the employee's pass a row lies near, which the frequent companions count.
 //
 // The statement starts from the employee's events (l2) and bounds the other event (l1) by each of
 // them, so the log is sought by date and time around the employee's few events. Bounding the

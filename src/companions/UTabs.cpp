@@ -11,6 +11,9 @@
 #include "companions/CompanionRowMarking.h"
 #include "companions/CompanionStatement.h"
 #include "companions/DeviceListStatement.h"
+#include "companions/FrequentCompanionModel.h"
+#include "companions/FrequentCompanions.h"
+#include "companions/FrequentExportSource.h"
 #include "db/Query.h"
 
 #include <limits>
@@ -21,22 +24,26 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 QPointer<TFTabs> FTabs;
 
 using companions::CompanionModel;
+using companions::FrequentCompanionModel;
 
 namespace {
 
 const QString kCaption = QStringLiteral("С кем зашел / вышел");
 const QString kTitleQuery = QStringLiteral("Запрос на сервер!");
+const QString kWaitText = QStringLiteral("Ждите, идет загрузка...");
 constexpr int kCriteriaWidth = 177;
 constexpr int kColumnWidth = 120;
 
@@ -48,10 +55,11 @@ template <typename T> T *named(T *object, const char *name)
 
 } // namespace
 
-TFTabs::TFTabs(db::Connection &connection, Exporter exporter, QWidget *parent)
+TFTabs::TFTabs(db::Connection &connection, Exporter exporter, CardOpener openCard, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_connection(connection)
     , m_exporter(std::move(exporter))
+    , m_openCard(std::move(openCard))
 {
     setObjectName(QStringLiteral("FTabs"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -75,7 +83,7 @@ TFTabs::TFTabs(db::Connection &connection, Exporter exporter, QWidget *parent)
     Splitter1 = named(new QSplitter(Qt::Horizontal, this), "Splitter1");
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(createCriteriaPanel());
-    Splitter1->addWidget(createGrid());
+    Splitter1->addWidget(createGrids());
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     const int criteriaWidth = std::max(kCriteriaWidth, cxGroupBox1->minimumSizeHint().width());
@@ -160,6 +168,15 @@ QGroupBox *TFTabs::createCriteriaPanel()
     return cxGroupBox1;
 }
 
+QWidget *TFTabs::createGrids()
+{
+    cxTabControlOtchet = named(new QTabWidget(this), "cxTabControlOtchet");
+    cxTabControlOtchet->setDocumentMode(true);
+    cxTabControlOtchet->addTab(createGrid(), QStringLiteral("События"));
+    cxTabControlOtchet->addTab(createFrequentGrid(), QStringLiteral("Частые спутники"));
+    return cxTabControlOtchet;
+}
+
 QWidget *TFTabs::createGrid()
 {
     cxGrid2 = named(new QWidget(this), "cxGrid2");
@@ -178,7 +195,8 @@ QWidget *TFTabs::createGrid()
     header->setDefaultSectionSize(kColumnWidth);
     header->setSectionsMovable(true);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::customContextMenuRequested, this, &TFTabs::showColumnMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint &position) { showColumnMenu(cxGridDBTabOtchet1, position); });
     cxGridDBTabOtchet1->setColumnHidden(CompanionModel::EmployeeID, true);
     // Seconds are what this window is about: the date-time column is never narrower than a date and a
     // time with seconds in the selected row's bold font.
@@ -189,6 +207,45 @@ QWidget *TFTabs::createGrid()
                           std::max(kColumnWidth, QFontMetrics(bold).horizontalAdvance(widest) + 12));
     layout->addWidget(cxGridDBTabOtchet1);
     return cxGrid2;
+}
+
+QWidget *TFTabs::createFrequentGrid()
+{
+    cxGrid3 = named(new QWidget(this), "cxGrid3");
+    auto *layout = new QVBoxLayout(cxGrid3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxGridTabFrequent = named(new QTableView(cxGrid3), "cxGridTabFrequent");
+    DataFrequent = named(new FrequentCompanionModel(this), "DataFrequent");
+    DataFrequentSorted = named(new companions::FrequentCompanionSort(this), "DataFrequentSorted");
+    DataFrequentSorted->setSourceModel(DataFrequent);
+    cxGridTabFrequent->setVerticalHeader(new browser::PersonsRowIndicator(cxGridTabFrequent));
+    cxGridTabFrequent->setModel(DataFrequentSorted);
+    cxGridTabFrequent->setItemDelegate(new companions::CompanionRowMarking(cxGridTabFrequent));
+    cxGridTabFrequent->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridTabFrequent->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGridTabFrequent->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGridTabFrequent->verticalHeader()->setDefaultSectionSize(cxGridTabFrequent->fontMetrics().height() + 6);
+    QHeaderView *header = cxGridTabFrequent->horizontalHeader();
+    header->setDefaultSectionSize(kColumnWidth);
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint &position) { showColumnMenu(cxGridTabFrequent, position); });
+    header->resizeSection(FrequentCompanionModel::FullName, 2 * kColumnWidth);
+    // The counts are narrow; their captions, with room for the sort arrow, are not cut.
+    for (const auto column : {FrequentCompanionModel::TimesTogether, FrequentCompanionModel::Days}) {
+        const int caption = header->fontMetrics().horizontalAdvance(FrequentCompanionModel::caption(column)) + 32;
+        header->resizeSection(column, std::max(caption, kColumnWidth * 3 / 4));
+    }
+    for (const int column : {FrequentCompanionModel::First, FrequentCompanionModel::Last})
+        header->resizeSection(column, cxGridDBTabOtchet1->horizontalHeader()->sectionSize(CompanionModel::DateTime));
+    // Most passes together first; the grouping's own order settles the ties.
+    cxGridTabFrequent->setSortingEnabled(true);
+    cxGridTabFrequent->sortByColumn(FrequentCompanionModel::TimesTogether, Qt::DescendingOrder);
+    connect(cxGridTabFrequent, &QTableView::doubleClicked, this, &TFTabs::cxGridTabFrequentDblClick);
+    cxGridTabFrequent->installEventFilter(this);
+    layout->addWidget(cxGridTabFrequent);
+    return cxGrid3;
 }
 
 void TFTabs::FormCreate()
@@ -237,13 +294,15 @@ void TFTabs::cxButOKClick()
     criteria.device = cxComboBox1->currentText();
 
     FDQOtchet1->clear();
+    DataFrequent->clear();
     app::runAction(
-        kTitleQuery, QStringLiteral("Ждите, идет загрузка..."),
+        kTitleQuery, kWaitText,
         [&] {
             db::Query query(m_connection);
             companions::CompanionStatement::bindTo(query, criteria);
             query.open();
             FDQOtchet1->load(query);
+            DataFrequent->setCompanions(companions::FrequentCompanions::of(*FDQOtchet1, criteria.employeeId));
         },
         app::Repaint::Yes);
 }
@@ -254,22 +313,45 @@ void TFTabs::cxButExportClick(QAction *item)
         return;
     const auto kind = quint8(item->data().toUInt());
     // The document takes the name of the file it goes to; the exporter knows it.
-    m_exporter(kind, companions::CompanionExportSource(*cxGridDBTabOtchet1, *FDQOtchet1, QString()));
+    if (cxTabControlOtchet->currentWidget() == cxGrid3)
+        m_exporter(kind, companions::FrequentExportSource(*cxGridTabFrequent, QString()));
+    else
+        m_exporter(kind, companions::CompanionExportSource(*cxGridDBTabOtchet1, *FDQOtchet1, QString()));
 }
 
-void TFTabs::showColumnMenu(const QPoint &position)
+void TFTabs::cxGridTabFrequentDblClick(const QModelIndex &index)
 {
-    QHeaderView *header = cxGridDBTabOtchet1->horizontalHeader();
+    if (!m_openCard || !index.isValid() || index.model() != DataFrequentSorted)
+        return;
+    const QString employeeId = DataFrequent->companion(DataFrequentSorted->mapToSource(index).row()).employeeId;
+    app::runAction(kTitleQuery, kWaitText, [&] { m_openCard(employeeId); });
+}
+
+bool TFTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGridTabFrequent && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cxGridTabFrequentDblClick(cxGridTabFrequent->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFTabs::showColumnMenu(QTableView *view, const QPoint &position)
+{
+    QHeaderView *header = view->horizontalHeader();
     QMenu menu(this);
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (column == CompanionModel::EmployeeID)
+        const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
+        if (caption.isEmpty())
             continue;
-        QAction *action = menu.addAction(CompanionModel::caption(CompanionModel::Column(column)));
+        QAction *action = menu.addAction(caption);
         action->setCheckable(true);
         action->setChecked(!header->isSectionHidden(column));
-        connect(action, &QAction::toggled, this,
-                [this, column](bool shown) { cxGridDBTabOtchet1->setColumnHidden(column, !shown); });
+        connect(action, &QAction::toggled, view, [view, column](bool shown) { view->setColumnHidden(column, !shown); });
     }
     menu.exec(header->mapToGlobal(position));
 }

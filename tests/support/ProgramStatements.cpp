@@ -1,6 +1,7 @@
 #include "support/ProgramStatements.h"
 
 #include "attendance/AttendanceStatement.h"
+#include "browser/CardRecordById.h"
 #include "browser/CardStatements.h"
 #include "browser/EventHistory.h"
 #include "companions/CompanionHeader.h"
@@ -269,7 +270,8 @@ QList<QStringList> companionShapes()
 
 QList<QStringList> cardShapes()
 {
-    return browser::cardStatements().all() + QList<QStringList>{browser::EventHistory::statement()};
+    return browser::cardStatements().all() +
+           QList<QStringList>{browser::EventHistory::statement(), browser::CardRecordById::statementLines()};
 }
 
 QList<QStringList> reportShapes()
