@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,10 +135,10 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
 // pdftotext -layout: the text of each page.
 QStringList pdfPages(const QString &pdf)
 {
-    QStringList pages = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-                                                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                                   QStringLiteral("-")}))
-                            .split(QLatin1Char('\f'));
+    QStringList pages =
+        QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                                QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
+            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -148,8 +148,9 @@ QStringList pdfPages(const QString &pdf)
 QHash<QString, QString> pdfInfo(const QString &pdf, int lastPage = 1)
 {
     QHash<QString, QString> info;
-    const QString output = QString::fromUtf8(runTool(
-        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QString::number(lastPage), pdf}));
+    const QString output =
+        QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                              QStringLiteral("-l"), QString::number(lastPage), pdf}));
     for (const QString &line : output.split(QLatin1Char('\n'))) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon > 0)
@@ -194,7 +195,8 @@ struct EventReport
             <TfrxPageFooter Name="F" Top="400" Height="22">
               <TfrxMemoView Name="Page" Left="0" Top="0" Width="300" Height="20" Text="Страница [Page#] из [TotalPages#]"/>
             </TfrxPageFooter>)");
-        document = layOut(reportXml(bands, paper), {{QStringLiteral("emp"), &employee}, {QStringLiteral("ev"), &events}});
+        document =
+            layOut(reportXml(bands, paper), {{QStringLiteral("emp"), &employee}, {QStringLiteral("ev"), &events}});
     }
 };
 
@@ -237,7 +239,8 @@ QString readText(const QString &path)
 QString libreOfficeText(const QString &file, const QTemporaryDir &folder)
 {
     const QString out = folder.filePath(QStringLiteral("text-") + QFileInfo(file).suffix());
-    if (!convertWithLibreOffice({file}, QStringLiteral("txt:Text (encoded):UTF8"), out, folder.filePath(QStringLiteral("profile"))))
+    if (!convertWithLibreOffice({file}, QStringLiteral("txt:Text (encoded):UTF8"), out,
+                                folder.filePath(QStringLiteral("profile"))))
         return {};
     return readText(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".txt"));
 }
@@ -286,11 +289,14 @@ private slots:
             QVERIFY2(pages[page].contains(QStringLiteral("Время и событие")), qPrintable(pages[page]));
             QVERIFY(pages[page].contains(QStringLiteral("Страница %1 из %2").arg(page + 1).arg(pageCount)));
             // every event once, in order, with its time in the locale's short format
-            static const QRegularExpression row(QStringLiteral(R"((\d\d\.\d\d\.\d{4} \d\d:\d\d)\s+Проход разрешён №(\d+))"));
+            static const QRegularExpression row(
+                QStringLiteral(R"((\d\d\.\d\d\.\d{4} \d\d:\d\d)\s+Проход разрешён №(\d+))"));
             for (auto match = row.globalMatch(pages[page]); match.hasNext();) {
                 const QRegularExpressionMatch found = match.next();
                 QCOMPARE(found.captured(2).toInt(), ++event);
-                QCOMPARE(found.captured(1), QDateTime(QDate(2024, 2, 1), QTime(8, 0)).addSecs(event * 60).toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+                QCOMPARE(found.captured(1), QDateTime(QDate(2024, 2, 1), QTime(8, 0))
+                                                .addSecs(event * 60)
+                                                .toString(QStringLiteral("dd.MM.yyyy HH:mm")));
             }
         }
         QCOMPARE(event, 80);
@@ -310,8 +316,10 @@ private slots:
         const QString html = readText(path);
         QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
         QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
-        QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;кавычки&quot; {скобки} \\ слеш")) ||
-                html.contains(QStringLiteral("&lt;script&gt;alert('x')&lt;/script&gt; &amp; &quot;кавычки&quot; {скобки} \\ слеш")));
+        QVERIFY(html.contains(QStringLiteral(
+                    "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;кавычки&quot; {скобки} \\ слеш")) ||
+                html.contains(QStringLiteral(
+                    "&lt;script&gt;alert('x')&lt;/script&gt; &amp; &quot;кавычки&quot; {скобки} \\ слеш")));
         QVERIFY(!html.contains(QStringLiteral("<script")));
         // the photo embedded as a PNG that decodes to the photo
         static const QRegularExpression dataUrl(QStringLiteral(R"re(src="data:image/png;base64,([A-Za-z0-9+/=]+)")re"));
@@ -333,7 +341,8 @@ private slots:
         if (soffice().isEmpty())
             QSKIP("LibreOffice is not installed");
         // LibreOffice opens it with every text (it does not place them as a browser does).
-        QVERIFY(convertWithLibreOffice({path}, QStringLiteral("odt"), folder.path(), folder.filePath(QStringLiteral("profile"))));
+        QVERIFY(convertWithLibreOffice({path}, QStringLiteral("odt"), folder.path(),
+                                       folder.filePath(QStringLiteral("profile"))));
         QByteArray output;
         QVERIFY(runPython(QStringLiteral(R"(
 import sys, zipfile
@@ -343,7 +352,8 @@ print(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode('utf-8'))
         const QString content = QString::fromUtf8(output);
         QVERIFY(content.contains(QStringLiteral("Отчёт по сотруднику Иванов-Щукин")));
         for (int event = 1; event <= 80; ++event)
-            QVERIFY2(content.contains(QStringLiteral("Проход разрешён №%1<").arg(event)), qPrintable(QString::number(event)));
+            QVERIFY2(content.contains(QStringLiteral("Проход разрешён №%1<").arg(event)),
+                     qPrintable(QString::number(event)));
     }
 
     void rtfOpensInLibreOfficeWithTextsTableAndPhoto()
@@ -367,7 +377,8 @@ print(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode('utf-8'))
             QVERIFY(text.contains(QStringLiteral("Проход разрешён №%1").arg(event)));
 
         // As a Word document: the events in table rows, the photo as a picture.
-        QVERIFY(convertWithLibreOffice({path}, QStringLiteral("docx"), folder.path(), folder.filePath(QStringLiteral("profile"))));
+        QVERIFY(convertWithLibreOffice({path}, QStringLiteral("docx"), folder.path(),
+                                       folder.filePath(QStringLiteral("profile"))));
         QByteArray output;
         QVERIFY(runPython(QStringLiteral(R"(
 import sys, zipfile
@@ -378,9 +389,9 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
 )"),
                           {folder.filePath(QStringLiteral("report.docx"))}, output));
         const QList<QByteArray> counts = output.trimmed().split(' ');
-        QCOMPARE(counts.value(0).toInt(), 1);    // the photo
-        QVERIFY(counts.value(1).toInt() >= 3);   // a row per event
-        QVERIFY(counts.value(2).toInt() >= 6);   // time and message in cells of their own
+        QCOMPARE(counts.value(0).toInt(), 1);  // the photo
+        QVERIFY(counts.value(1).toInt() >= 3); // a row per event
+        QVERIFY(counts.value(2).toInt() >= 6); // time and message in cells of their own
     }
 
     void failedWriteNamesTheFileAndLeavesNone_data()
@@ -432,7 +443,8 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
         const ReportDocument empty;
         QTemporaryDir folder;
         exportReportPdf(empty, folder.filePath(QStringLiteral("empty.pdf")));
-        QCOMPARE(pdfInfo(folder.filePath(QStringLiteral("empty.pdf"))).value(QStringLiteral("Pages")), QStringLiteral("1"));
+        QCOMPARE(pdfInfo(folder.filePath(QStringLiteral("empty.pdf"))).value(QStringLiteral("Pages")),
+                 QStringLiteral("1"));
         exportReportHtml(empty, folder.filePath(QStringLiteral("empty.html")));
         QVERIFY(readText(folder.filePath(QStringLiteral("empty.html"))).contains(QStringLiteral("</html>")));
         exportReportRtf(empty, folder.filePath(QStringLiteral("empty.rtf")));
@@ -468,10 +480,10 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
     void paintsFillFrameAndLine()
     {
         // Fill green, frame red 2 px on all sides, a blue line 3 px down the right.
-        const ReportDocument document = layOut(reportXml(
-            title(memo(QStringLiteral(R"(Left="10" Top="10" Width="100" Height="40")"), {},
-                       QStringLiteral(R"(Color="65280" Frame.Typ="15" Frame.Width="2" Frame.Color="255")")) +
-                  R"(<TfrxLineView Name="L" Left="150" Top="10" Width="0" Height="60" Color="16711680" Frame.Width="3"/>)")));
+        const ReportDocument document = layOut(reportXml(title(
+            memo(QStringLiteral(R"(Left="10" Top="10" Width="100" Height="40")"), {},
+                 QStringLiteral(R"(Color="65280" Frame.Typ="15" Frame.Width="2" Frame.Color="255")")) +
+            R"(<TfrxLineView Name="L" Left="150" Top="10" Width="0" Height="60" Color="16711680" Frame.Width="3"/>)")));
         const QImage image = painted(document.pages.at(0));
         const QRectF box = onlyItem(document, ObjectKind::Text).rect;
         QCOMPARE(pixel(image, box.center()), kGreen);
@@ -497,9 +509,9 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
     void paintsOnlyTheFramedSides()
     {
         QFETCH(int, sides);
-        const ReportDocument document = layOut(reportXml(title(
-            memo(QStringLiteral(R"(Left="10" Top="10" Width="100" Height="40")"), {},
-                 QStringLiteral(R"(Frame.Typ="%1" Frame.Width="2" Frame.Color="255")").arg(sides)))));
+        const ReportDocument document = layOut(
+            reportXml(title(memo(QStringLiteral(R"(Left="10" Top="10" Width="100" Height="40")"), {},
+                                 QStringLiteral(R"(Frame.Typ="%1" Frame.Width="2" Frame.Color="255")").arg(sides)))));
         const QImage image = painted(document.pages.at(0));
         const QRectF box = onlyItem(document, ObjectKind::Text).rect;
         const QPointF middles[] = {{box.left(), box.center().y()},
@@ -525,11 +537,11 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
         QFETCH(bool, drawn);
         ReportMemoryDataSet photos({QStringLiteral("Photo")});
         photos.addRow({bytes});
-        const ReportDocument document = layOut(
-            reportXml(QStringLiteral(R"(<TfrxMasterData Name="D" Top="0" Height="120" DataSet="emp">
+        const ReportDocument document =
+            layOut(reportXml(QStringLiteral(R"(<TfrxMasterData Name="D" Top="0" Height="120" DataSet="emp">
                   <TfrxPictureView Name="P" Left="10" Top="10" Width="100" Height="100" DataSet="emp" DataField="Photo"/>
                 </TfrxMasterData>)")),
-            {{QStringLiteral("emp"), &photos}});
+                   {{QStringLiteral("emp"), &photos}});
         const PageItem &item = onlyItem(document, ObjectKind::Picture);
         const QImage image = painted(document.pages.at(0));
         const QRect all = item.rect.toRect().adjusted(-2, -2, 2, 2);
@@ -565,9 +577,9 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
         QFETCH(QString, align);
         QFETCH(int, side);
         QFETCH(bool, vertical);
-        const ReportDocument document = layOut(reportXml(
-            title(memo(QStringLiteral(R"(Left="10" Top="10" Width="300" Height="100")"), QStringLiteral("Иванов"),
-                       align + QStringLiteral(R"( Font.Height="-16")")))));
+        const ReportDocument document =
+            layOut(reportXml(title(memo(QStringLiteral(R"(Left="10" Top="10" Width="300" Height="100")"),
+                                        QStringLiteral("Иванов"), align + QStringLiteral(R"( Font.Height="-16")")))));
         const QImage image = painted(document.pages.at(0));
         const QRect box = onlyItem(document, ObjectKind::Text).rect.toRect();
         const QRect ink = darkBounds(image, box);
@@ -610,15 +622,17 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
 
     void blockAlignmentJustifiesAllButTheLastLine()
     {
-        const ReportDocument document = layOut(reportXml(title(
-            memo(QStringLiteral(R"(Left="10" Top="10" Width="240" Height="20")"), kWrapped,
-                 QStringLiteral(R"(HAlign="haBlock" StretchMode="smActualHeight")")),
-            40) .replace(QStringLiteral("Height=\"40\">"), QStringLiteral("Height=\"40\" Stretched=\"True\">"))));
+        const ReportDocument document = layOut(reportXml(
+            title(memo(QStringLiteral(R"(Left="10" Top="10" Width="240" Height="20")"), kWrapped,
+                       QStringLiteral(R"(HAlign="haBlock" StretchMode="smActualHeight")")),
+                  40)
+                .replace(QStringLiteral("Height=\"40\">"), QStringLiteral("Height=\"40\" Stretched=\"True\">"))));
         const QImage image = painted(document.pages.at(0));
         const QRectF box = onlyItem(document, ObjectKind::Text).rect;
         const QRect area = box.adjusted(2, 1, -2, -1).toRect();
         // The ink of each line, at the line height the text was laid out with.
-        const double lineHeight = ReportTextLayout(*onlyItem(document, ObjectKind::Text).object, QStringLiteral("Ш"), 100).height();
+        const double lineHeight =
+            ReportTextLayout(*onlyItem(document, ObjectKind::Text).object, QStringLiteral("Ш"), 100).height();
         QList<QRect> lines;
         for (double y = area.top(); y + lineHeight <= area.bottom() + 2; y += lineHeight)
             lines << darkBounds(image, QRectF(area.left(), y, area.width(), lineHeight).toRect());
@@ -642,11 +656,11 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
     {
         QFETCH(double, dpi);
         const QString lastWord = QStringLiteral("КОНЕЦ");
-        const ReportDocument document = layOut(reportXml(QStringLiteral(
-            R"(<TfrxReportTitle Name="T" Top="0" Height="20" Stretched="True">%1</TfrxReportTitle>)")
-                                                             .arg(memo(QStringLiteral(R"(Left="0" Top="0" Width="150" Height="20")"),
-                                                                       kWrapped + QLatin1Char(' ') + lastWord,
-                                                                       QStringLiteral(R"(StretchMode="smActualHeight" Frame.Typ="0")")))));
+        const ReportDocument document = layOut(reportXml(
+            QStringLiteral(R"(<TfrxReportTitle Name="T" Top="0" Height="20" Stretched="True">%1</TfrxReportTitle>)")
+                .arg(memo(QStringLiteral(R"(Left="0" Top="0" Width="150" Height="20")"),
+                          kWrapped + QLatin1Char(' ') + lastWord,
+                          QStringLiteral(R"(StretchMode="smActualHeight" Frame.Typ="0")")))));
         const PageItem &item = onlyItem(document, ObjectKind::Text);
         QVERIFY(item.rect.height() > 60); // several lines
         // Drawn again in a box far taller than measured, the ink must still end inside the measured box.
@@ -657,7 +671,8 @@ print(len(media), body.count('<w:tr'), body.count('<w:tc>') + body.count('<w:tc 
         const QRectF box(item.rect.topLeft() * scale, item.rect.size() * scale);
         const QRect ink = darkBounds(image, QRectF(box.topLeft(), box.size() + QSizeF(0, 200 * scale)).toRect());
         QVERIFY(!ink.isEmpty());
-        QVERIFY2(ink.bottom() < box.bottom(), qPrintable(QStringLiteral("ink to %1, box to %2").arg(ink.bottom()).arg(box.bottom())));
+        QVERIFY2(ink.bottom() < box.bottom(),
+                 qPrintable(QStringLiteral("ink to %1, box to %2").arg(ink.bottom()).arg(box.bottom())));
         // and the measurement is no taller than the text needs: the last line's ink is in its last line
         QVERIFY2(box.bottom() - ink.bottom() < 20 * scale, qPrintable(QString::number(box.bottom() - ink.bottom())));
     }

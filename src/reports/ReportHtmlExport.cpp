@@ -120,9 +120,10 @@ QString verticalAlign(VerticalAlign align)
 void writeText(QString &html, const PageItem &item)
 {
     const ReportObject &object = *item.object;
-    const QString style = placed(item.rect) + fillAndFrame(object) + fontStyle(object.font) +
-                          QStringLiteral("padding:%1 %2;justify-content:%3;text-align:%4;")
-                              .arg(px(object.gapY), px(object.gapX), verticalAlign(object.vAlign), textAlign(object.hAlign));
+    const QString style =
+        placed(item.rect) + fillAndFrame(object) + fontStyle(object.font) +
+        QStringLiteral("padding:%1 %2;justify-content:%3;text-align:%4;")
+            .arg(px(object.gapY), px(object.gapX), verticalAlign(object.vAlign), textAlign(object.hAlign));
     html += QStringLiteral("<div class=\"text%1\" style=\"%2\"><div>%3</div></div>\n")
                 .arg(object.wordWrap ? QString() : QStringLiteral(" nowrap"), style.toHtmlEscaped(),
                      item.text.toHtmlEscaped());

@@ -5,8 +5,8 @@
 #include "reports/ReportText.h"
 
 #include <QImage>
-#include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPageLayout>
 #include <QPainter>
 
 namespace reports {
@@ -77,8 +77,9 @@ QPageLayout pageLayoutOf(const ReportPage &page)
     const QSizeF points = page.size * kPointsPerPixel;
     const bool landscape = points.width() > points.height();
     const QSizeF portrait = landscape ? points.transposed() : points;
-    return QPageLayout(QPageSize(portrait, QPageSize::Point), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    return QPageLayout(QPageSize(portrait, QPageSize::Point),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
 }
 
 // Report pixels to the device's: the page at its size from the paintable area's corner when it

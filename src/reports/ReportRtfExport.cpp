@@ -59,16 +59,17 @@ std::vector<Row> rowsOf(const ReportPage &page)
         if (item.object && item.kind != ObjectKind::Line)
             items.push_back(&item);
     std::stable_sort(items.begin(), items.end(), [](const PageItem *a, const PageItem *b) {
-        return a->rect.top() < b->rect.top() - 0.5 || (qAbs(a->rect.top() - b->rect.top()) <= 0.5 && a->rect.left() < b->rect.left());
+        return a->rect.top() < b->rect.top() - 0.5 ||
+               (qAbs(a->rect.top() - b->rect.top()) <= 0.5 && a->rect.left() < b->rect.left());
     });
     std::vector<Row> rows;
     for (const PageItem *item : items) {
         Row *row = rows.empty() ? nullptr : &rows.back();
         // A picture stands alone: beside texts it would make their row as tall as the photo. An item
         // mostly over the previous one cannot be a cell beside it either.
-        const bool alone = item->kind == ObjectKind::Picture ||
-                           (row && (row->items.front()->kind == ObjectKind::Picture ||
-                                    item->rect.left() < row->items.back()->rect.center().x()));
+        const bool alone =
+            item->kind == ObjectKind::Picture || (row && (row->items.front()->kind == ObjectKind::Picture ||
+                                                          item->rect.left() < row->items.back()->rect.center().x()));
         if (!row || qAbs(item->rect.top() - row->top) > 0.5 || alone) {
             rows.push_back({item->rect.top(), item->rect.bottom(), {item}});
             continue;
@@ -104,8 +105,8 @@ public:
             rtf += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + rtfText(m_fonts[i]) + ";}";
         rtf += "}\n{\\colortbl;";
         for (const QColor &color : m_colors)
-            rtf += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) + "\\blue" +
-                   QByteArray::number(color.blue()) + ';';
+            rtf += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) +
+                   "\\blue" + QByteArray::number(color.blue()) + ';';
         rtf += "}\n";
         if (!document.pages.empty()) {
             const ReportPage &first = document.pages.front();
@@ -259,7 +260,8 @@ private:
             if (object.fill.isValid())
                 definition += "\\clcbpat" + QByteArray::number(color(object.fill));
             const auto next = std::next(std::find(row.items.begin(), row.items.end(), item));
-            const double right = next == row.items.end() ? item->rect.right() : std::min(item->rect.right(), (*next)->rect.left());
+            const double right =
+                next == row.items.end() ? item->rect.right() : std::min(item->rect.right(), (*next)->rect.left());
             definition += "\\cellx" + QByteArray::number(twips(right - origin));
             cells += "\\pard\\intbl" + alignment(object.hAlign) + "\\li" + QByteArray::number(twips(object.gapX)) +
                      "\\ri" + QByteArray::number(twips(object.gapX)) + ' ' + content(*item) + "\\cell\n";

@@ -2,9 +2,9 @@
 
 #include "reports/ReportTemplate.h"
 
+#include <memory>
 #include <QFont>
 #include <QTextLayout>
-#include <memory>
 #include <vector>
 
 class QPaintDevice;
