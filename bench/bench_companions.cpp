@@ -1,11 +1,14 @@
 // Measures the companion window's statements on an ACS database file: the companion search over the
-// busiest employee for 1, 7 and 60 days with windows of 3 and 30 seconds, and the device list. Prints
-// SQLite's query plan of each, and, for comparison, the time of the join as it was first written
-// (the employee's event bounded by expressions of every other event) and of the device list's
-// per-event date conversion.
+// busiest employee for 1, 7 and 60 days with windows of 3 and 30 seconds, the tab "Частые спутники"
+// over a year (the search read into the window's rows, then grouped by person), and the device list.
+// Prints SQLite's query plan of each, and, for comparison, the time of the join as it was first
+// written (the employee's event bounded by expressions of every other event) and of the device
+// list's per-event date conversion.
 #include "app/Clock.h"
+#include "companions/CompanionModel.h"
 #include "companions/CompanionStatement.h"
 #include "companions/DeviceListStatement.h"
+#include "companions/FrequentCompanions.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
@@ -162,6 +165,37 @@ int main(int argc, char **argv)
                 query.setSql(firstWritten(seconds, seconds));
                 measure(QStringLiteral("  as first written"), 1, [&] { return readAll(query); });
             }
+        }
+    }
+    // The tab "Частые спутники" over a year (or as much of it as the site has): what "ОК" does.
+    {
+        companions::CompanionCriteria criteria;
+        criteria.employeeId = busiest;
+        criteria.from = lastDay.addDays(-364);
+        criteria.to = lastDay;
+        companions::CompanionModel rows;
+        std::vector<companions::FrequentCompanion> people;
+        const auto searchRows = [&] {
+            companions::CompanionStatement::bindTo(query, criteria);
+            query.open();
+            rows.load(query);
+            query.close();
+            return qint64(rows.rowCount());
+        };
+        const auto group = [&] {
+            people = companions::FrequentCompanions::of(rows, busiest);
+            return qint64(people.size());
+        };
+        measure(QStringLiteral("frequent companions, 365 days, ±3 s: search"), 3, searchRows);
+        measure(QStringLiteral("  grouping (people)"), 3, group);
+        measure(QStringLiteral("  search and grouping"), 3, [&] {
+            const qint64 found = searchRows();
+            group();
+            return found;
+        });
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, people.size()); ++i) {
+            out << "  " << people[i].fullName << ": " << people[i].timesTogether << " times on " << people[i].days
+                << " days" << Qt::endl;
         }
     }
     // The device list has no DateTime field: its rows are counted.
