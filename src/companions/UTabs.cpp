@@ -16,6 +16,7 @@
 #include "companions/FrequentExportSource.h"
 #include "db/Query.h"
 
+#include <algorithm>
 #include <limits>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -234,8 +235,8 @@ QWidget *TFTabs::createFrequentGrid()
     header->resizeSection(FrequentCompanionModel::FullName, 2 * kColumnWidth);
     // The counts are narrow; their captions, with room for the sort arrow, are not cut.
     for (const auto column : {FrequentCompanionModel::TimesTogether, FrequentCompanionModel::Days}) {
-        const int caption = header->fontMetrics().horizontalAdvance(FrequentCompanionModel::caption(column)) + 32;
-        header->resizeSection(column, std::max(caption, kColumnWidth * 3 / 4));
+        header->resizeSection(column,
+                              header->fontMetrics().horizontalAdvance(FrequentCompanionModel::caption(column)) + 32);
     }
     for (const int column : {FrequentCompanionModel::First, FrequentCompanionModel::Last})
         header->resizeSection(column, cxGridDBTabOtchet1->horizontalHeader()->sectionSize(CompanionModel::DateTime));
@@ -305,6 +306,16 @@ void TFTabs::cxButOKClick()
             DataFrequent->setCompanions(companions::FrequentCompanions::of(*FDQOtchet1, criteria.employeeId));
         },
         app::Repaint::Yes);
+    // Names, departments and positions as wide as they are, within bounds that keep all seven columns
+    // in a wide window; a longer text shows whole in its hint. The selected row's bold font takes a
+    // little more.
+    for (const auto &[column, widest] : {std::pair{FrequentCompanionModel::FullName, 2 * kColumnWidth},
+                                         {FrequentCompanionModel::Group, 7 * kColumnWidth / 5},
+                                         {FrequentCompanionModel::Position, 7 * kColumnWidth / 5}}) {
+        cxGridTabFrequent->resizeColumnToContents(column);
+        const int wanted = cxGridTabFrequent->columnWidth(column) + 12;
+        cxGridTabFrequent->setColumnWidth(column, std::clamp(wanted, kColumnWidth, widest));
+    }
 }
 
 void TFTabs::cxButExportClick(QAction *item)
