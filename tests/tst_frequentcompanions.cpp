@@ -32,8 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTest>
 
 using companions::FrequentCompanion;
@@ -196,19 +196,17 @@ void TestFrequentCompanions::countsPassesAndDays_data()
                        "Зуев (Охрана) 1 1 20 18:00:01 .. 20 18:00:01"};
     // Белова's pass at 12:00:02 lies near his 12:00:00 and 12:00:04 and counts for both; her two passes
     // near his 10:00:00 count once. Her midnight pass is near his pass of the evening before.
-    QTest::newRow("a pass near two of his")
-        << kBusyDay << kBusyDay << 5
-        << QStringList{"Белова (Склад) 5 1 24 00:00:00 .. 24 23:59:53.500",
-                       "Зуев (Охрана) 1 1 24 10:00:03 .. 24 10:00:03"};
+    QTest::newRow("a pass near two of his") << kBusyDay << kBusyDay << 5
+                                            << QStringList{"Белова (Склад) 5 1 24 00:00:00 .. 24 23:59:53.500",
+                                                           "Зуев (Охрана) 1 1 24 10:00:03 .. 24 10:00:03"};
     // Зуев's passes at 23:59:59.5 and at 00:00:01.5 the next day lie near the same pass of Орлов's:
     // once together, on two days. Зуев and Соколова then share three passes each: the one seen with
     // him last comes first.
     QTest::newRow("equals by the last time together")
         << kFirstDay << kBusyDay.addDays(1) << 5
-        << QStringList{"Белова (Склад) 5 1 24 00:00:00 .. 24 23:59:53.500",
-                       "Зуев (Охрана) 3 3 20 18:00:01 .. 25 00:00:01.500",
-                       "Соколова (Склад) 3 2 20 08:00:01 .. 21 07:59:59",
-                       "Соколова (Охрана) 1 1 21 08:00:02 .. 21 08:00:02"};
+        << QStringList{
+               "Белова (Склад) 5 1 24 00:00:00 .. 24 23:59:53.500", "Зуев (Охрана) 3 3 20 18:00:01 .. 25 00:00:01.500",
+               "Соколова (Склад) 3 2 20 08:00:01 .. 21 07:59:59", "Соколова (Охрана) 1 1 21 08:00:02 .. 21 08:00:02"};
     QTest::newRow("nobody with him") << kBusyDay.addDays(10) << kBusyDay.addDays(10) << 5 << QStringList();
 }
 
@@ -246,10 +244,10 @@ void TestFrequentCompanions::orderOfEquals()
     const QDateTime ten(kFirstDay, QTime(10, 0));
     const QDateTime eleven(kFirstDay, QTime(11, 0));
     FrequentCompanions grouping(kOrlov);
-    const auto add = [&](const QString &id, const QString &name, std::initializer_list<qint64> passes,
+    const auto add = [&](const QString &id, const QString &name, std::initializer_list<int> passes,
                          const QDateTime &last) {
-        for (const qint64 pass : passes)
-            grouping.add(id, pass, last, name, QStringLiteral("Склад"), QString());
+        for (const int pass : passes)
+            grouping.add(id, QString::number(pass), last, name, QStringLiteral("Склад"), QString());
     };
     add(guid("0A009"), QStringLiteral("Яковлев Ян"), {1, 2}, ten);
     add(guid("0A002"), QStringLiteral("Андреев Петр"), {3, 4}, ten);
@@ -445,7 +443,7 @@ void TestFrequentCompanions::exportsTheTabShown()
     QVERIFY(!page.contains(QStringLiteral("Орлов")));
     qsizetype at = 0;
     for (const char *text : {"ФИО", "Подразделение", "Раз вместе", "Дней", "Первый раз", "Последний раз", "Соколова",
-                                "Соколова", "Зуев", "Белова"}) {
+                             "Соколова", "Зуев", "Белова"}) {
         const qsizetype next = page.indexOf(QString::fromUtf8(text), at);
         QVERIFY2(next > at, text);
         at = next + 1;

@@ -72,7 +72,7 @@ void CompanionModel::load(db::Query &query)
     while (query.next()) {
         Row row;
         row.employeeId = query.value(fields[EmployeeID]).toString();
-        row.employeePass = query.value(passField).toLongLong();
+        row.employeePass = query.value(passField).toString();
         row.dateTime = toDateTime(query.value(fields[DateTime]));
         for (int c = Message; c < ColumnCount; ++c)
             row.texts[c] = query.value(fields[c]).toString();
@@ -108,9 +108,9 @@ bool CompanionModel::isOwnRow(int row) const
            m_rows[std::size_t(row)].employeeId == m_employeeId;
 }
 
-qint64 CompanionModel::employeePass(int row) const
+QString CompanionModel::employeePass(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[std::size_t(row)].employeePass : -1;
+    return row >= 0 && row < rowCount() ? m_rows[std::size_t(row)].employeePass : QString();
 }
 
 QVariant CompanionModel::value(int row, Column column) const

@@ -31,8 +31,9 @@ public:
     void setEmployeeId(const QString &employeeId);
     const QString &employeeId() const { return m_employeeId; }
     bool isOwnRow(int row) const;
-    // The log id of the analysed employee's pass that a row lies near (field EmpLogID); -1 out of range.
-    qint64 employeePass(int row) const;
+    // The log id, as text, of the analysed employee's pass that a row lies near (field EmpLogID): a
+    // number on the embedded database, which a site's server may keep as a GUID. Empty out of range.
+    QString employeePass(int row) const;
 
     // A cell as stored: text, or a date-time for DateTime.
     QVariant value(int row, Column column) const;
@@ -51,7 +52,7 @@ private:
     struct Row
     {
         QString employeeId;
-        qint64 employeePass = -1;
+        QString employeePass;
         QDateTime dateTime;
         QString texts[ColumnCount]; // Message .. Position; the first two unused
     };

@@ -8,7 +8,7 @@ namespace companions {
 
 namespace {
 
-int distinctCount(std::vector<qint64> values)
+template <typename T> int distinctCount(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
     return int(std::unique(values.begin(), values.end()) - values.begin());
@@ -31,7 +31,7 @@ FrequentCompanions::FrequentCompanions(QString employeeId)
     : m_employeeId(std::move(employeeId))
 {}
 
-void FrequentCompanions::add(const QString &personId, qint64 employeePass, const QDateTime &when,
+void FrequentCompanions::add(const QString &personId, const QString &employeePass, const QDateTime &when,
                              const QString &fullName, const QString &group, const QString &position)
 {
     if (personId == m_employeeId)

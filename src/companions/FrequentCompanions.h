@@ -38,7 +38,7 @@ public:
     explicit FrequentCompanions(QString employeeId);
 
     // One row: `personId`'s pass at `when`, near the employee's pass with log id `employeePass`.
-    void add(const QString &personId, qint64 employeePass, const QDateTime &when, const QString &fullName,
+    void add(const QString &personId, const QString &employeePass, const QDateTime &when, const QString &fullName,
              const QString &group, const QString &position);
     std::vector<FrequentCompanion> result() const;
 
@@ -49,8 +49,8 @@ private:
     struct Person
     {
         FrequentCompanion shown;
-        std::vector<qint64> passes; // the employee's, with repeats
-        std::vector<qint64> days;   // Julian days, with repeats
+        std::vector<QString> passes; // the employee's, with repeats
+        std::vector<qint64> days;    // Julian days, with repeats
     };
 
     QString m_employeeId;
