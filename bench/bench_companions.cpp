@@ -168,11 +168,12 @@ int main(int argc, char **argv)
         }
     }
     // The tab "Частые спутники" over a year (or as much of it as the site has): what "ОК" does.
-    {
+    for (const int seconds : {3, 30}) {
         companions::CompanionCriteria criteria;
         criteria.employeeId = busiest;
         criteria.from = lastDay.addDays(-364);
         criteria.to = lastDay;
+        criteria.before = criteria.after = seconds;
         companions::CompanionModel rows;
         std::vector<companions::FrequentCompanion> people;
         const auto searchRows = [&] {
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
             people = companions::FrequentCompanions::of(rows, busiest);
             return qint64(people.size());
         };
-        measure(QStringLiteral("frequent companions, 365 days, ±3 s: search"), 3, searchRows);
+        measure(QStringLiteral("frequent companions, 365 days, ±%1 s: search").arg(seconds), 3, searchRows);
         measure(QStringLiteral("  grouping (people)"), 3, group);
         measure(QStringLiteral("  search and grouping"), 3, [&] {
             const qint64 found = searchRows();
