@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/TabControl.h"
 #include "browser/CardRecord.h"
+#include "browser/CardRecordById.h"
 #include "browser/EmployeeCard.h"
 #include "browser/EventHistory.h"
 #include "browser/PersonsGrid.h"
@@ -19,7 +20,6 @@
 #include <QProgressBar>
 #include <QTabBar>
 
-using browser::PersonsColumn;
 
 void TFMain::cxButSearchClick()
 {
@@ -90,27 +90,8 @@ void TFMain::OpenTabRecord(int aRecordIndex)
     setEmployeeCommandsEnabled(recordCount() > 0);
     if (aRecordIndex < 0 || aRecordIndex >= displayedRowCount())
         return;
-    const browser::PersonsGrid &grid = *cxGrid1TabPersons;
-    const int record = grid.recordOfRow(aRecordIndex);
-    const auto text = [&](PersonsColumn column) { return grid.cellValue(record, column).toString(); };
-    const auto value = [&](PersonsColumn column) { return grid.cellValue(record, column); };
-
-    browser::CardRecord cells;
-    cells.id = text(PersonsColumn::Id);
-    cells.empGroup = text(PersonsColumn::EmpGroup);
-    cells.tabNumber = text(PersonsColumn::TabNumber);
-    cells.lastName = text(PersonsColumn::LastName);
-    cells.firstName = text(PersonsColumn::FirstName);
-    cells.secondName = text(PersonsColumn::SecondName);
-    cells.position = text(PersonsColumn::EmpPosition);
-    cells.address = text(PersonsColumn::Address);
-    cells.dateOfBirth = text(PersonsColumn::DateOfBirth);
-    cells.vozrast = value(PersonsColumn::Vozrast);
-    cells.isLocked = value(PersonsColumn::IsLocked).toBool();
-    cells.accLevInherit = value(PersonsColumn::AccLevInherit);
-    cells.groupAccLevInherit = value(PersonsColumn::GroupAccLevInherit);
-    cells.empGroupId = text(PersonsColumn::EmpGroupID);
-    cells.parentId = value(PersonsColumn::ParentID);
+    const int record = cxGrid1TabPersons->recordOfRow(aRecordIndex);
+    const browser::CardRecord cells = browser::cardRecordOf(cxGrid1TabPersons->table(), record);
     if (!card->fill(cells) || !cxCheckBoxEmp_Events->isChecked())
         return;
     // Selecting the list's tab here is no tab change of the operator's: "ОК" runs once.
