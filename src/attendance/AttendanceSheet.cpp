@@ -4,25 +4,50 @@
 
 #include <algorithm>
 #include <QDateTime>
+#include <QHash>
 
 namespace attendance {
 
 namespace {
 
-// SQL Server gives dates and date-times as such, the embedded database as canonical text.
-QDateTime toDateTime(const QVariant &value)
+struct Stamp
 {
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
-    const QString text = value.toString().trimmed();
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
-        if (parsed.isValid())
-            return parsed;
+    QDate date;
+    QTime time;
+};
+
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
     }
-    return {};
+    return value;
+}
+
+// SQL Server gives dates and date-times as such, the embedded database its canonical text
+// "yyyy-MM-dd[ HH:mm:ss[.zzz]]". Read by hand: QDateTime's parser consults the time zone every call.
+Stamp toStamp(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dateTime = value.toDateTime();
+        return {dateTime.date(), dateTime.time()};
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return {value.toDate(), QTime(0, 0)};
+    const QString text = value.toString();
+    const QStringView view(text);
+    if (view.size() < 10 || view[4] != u'-' || view[7] != u'-')
+        return {};
+    Stamp stamp{QDate(digits(view, 0, 4), digits(view, 5, 2), digits(view, 8, 2)), QTime(0, 0)};
+    if (view.size() >= 19 && view[13] == u':' && view[16] == u':') {
+        const int ms = view.size() >= 23 && view[19] == u'.' ? digits(view, 20, 3) : 0;
+        stamp.time = QTime(digits(view, 11, 2), digits(view, 14, 2), digits(view, 17, 2), ms);
+    }
+    return stamp;
 }
 
 bool isWorkDay(const QDate &date)
@@ -60,6 +85,13 @@ AttendanceSheet AttendanceSheet::load(db::Query &answer, const QDate &from, cons
     const int lastTime = field("LastTime");
     const int lastDevice = field("LastDevice");
     const int count = field("EventCount");
+    // Device names repeat on every row: one copy of each.
+    QHash<QString, QString> names;
+    const auto name = [&names](const QVariant &value) {
+        const QString text = value.toString();
+        const auto known = names.constFind(text);
+        return known != names.constEnd() ? *known : *names.insert(text, text);
+    };
     while (answer.next()) {
         const QString employeeId = answer.value(id).toString();
         if (sheet.m_employees.empty() || sheet.m_employees.back().id != employeeId) {
@@ -71,11 +103,11 @@ AttendanceSheet AttendanceSheet::load(db::Query &answer, const QDate &from, cons
             continue; // an employee without a day with events
         AttendanceDay row;
         row.employee = int(sheet.m_employees.size()) - 1;
-        row.date = toDateTime(date).date();
-        row.first = toDateTime(answer.value(firstTime)).time();
-        row.firstDevice = answer.value(firstDevice).toString();
-        row.last = toDateTime(answer.value(lastTime)).time();
-        row.lastDevice = answer.value(lastDevice).toString();
+        row.date = toStamp(date).date;
+        row.first = toStamp(answer.value(firstTime)).time;
+        row.firstDevice = name(answer.value(firstDevice));
+        row.last = toStamp(answer.value(lastTime)).time;
+        row.lastDevice = name(answer.value(lastDevice));
         row.events = answer.value(count).toInt();
         sheet.addDay(std::move(row));
     }

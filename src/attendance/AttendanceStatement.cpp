@@ -26,11 +26,14 @@ QString dayBound(const QDate &date, const char *time, const char *which)
 QStringList AttendanceStatement::statementLines(const search::SearchCriteria &criteria)
 {
     // The first and last device are those of the day's first and last event (by time, then by event
-    // id for events of the same moment), not the extremes of the device names.
+    // id for events of the same moment), not the extremes of the device names. The employees are
+    // numbered once in the search's order, so the answer is sorted by a number, not by their texts;
+    // the log is read only for them (a seek per employee rather than the whole range).
     return {
         QStringLiteral("WITH emp AS ("),
-        QStringLiteral("SELECT e1._id, e1.FullName, e1.TableNumber, eg1.Name AS EmpGroup, ep1.Name AS EmpPosition, "
-                       "e1.LastName, e1.FirstName, e1.SecondName "),
+        QStringLiteral("SELECT e1._id, e1.FullName, e1.TableNumber, eg1.Name AS EmpGroup, ep1.Name AS EmpPosition, "),
+        QStringLiteral("ROW_NUMBER() OVER (ORDER BY eg1.Name, e1.LastName, e1.FirstName, e1.SecondName, e1._id) AS "
+                       "EmpOrder "),
         QStringLiteral("FROM Employee e1 "),
         QStringLiteral("INNER JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
         QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
@@ -39,9 +42,8 @@ QStringList AttendanceStatement::statementLines(const search::SearchCriteria &cr
         QStringLiteral("), ev AS ("),
         QStringLiteral("SELECT l1._id, l1.EmployeeID, l1.DateTime, CAST(l1.DateTime AS DATE) AS LogDay, p1.Value AS "
                        "Device "),
-        QStringLiteral("FROM emp INNER JOIN Log l1 ON l1.EmployeeID = emp._id "),
-        QStringLiteral("INNER JOIN Property p1 ON l1.DriverID = p1._idResource "),
-        QStringLiteral("WHERE (p1.PropertyName = 'Name') AND "),
+        QStringLiteral("FROM Log l1 INNER JOIN Property p1 ON l1.DriverID = p1._idResource "),
+        QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (l1.EmployeeID IN (SELECT _id FROM emp)) AND "),
         QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND CAST(:PO_DATE AS DATETIME2))"),
         QStringLiteral("), ranked AS ("),
         QStringLiteral("SELECT EmployeeID, LogDay, DateTime, Device, "),
@@ -60,7 +62,7 @@ QStringList AttendanceStatement::statementLines(const search::SearchCriteria &cr
         QStringLiteral("days.LogDay, days.FirstTime, days.FirstDevice, days.LastTime, days.LastDevice, "
                        "days.EventCount "),
         QStringLiteral("FROM emp LEFT JOIN days ON days.EmployeeID = emp._id "),
-        QStringLiteral("ORDER BY emp.EmpGroup, emp.LastName, emp.FirstName, emp.SecondName, emp._id, days.LogDay"),
+        QStringLiteral("ORDER BY emp.EmpOrder, days.LogDay"),
     };
 }
 
