@@ -472,6 +472,18 @@ void TestAttendance::windowFiltersExportsAndKeepsGeometry()
                       QPoint(header->sectionViewportPosition(AttendanceModel::FullName) + 10, header->height() / 4));
     QCOMPARE(sheet->FDQAttendance->text(0, AttendanceModel::FullName), QStringLiteral("Андреев Андрей Андреевич"));
 
+    // A hidden column takes its filter away; the others stay under their columns after a new "ОК".
+    sheet->cxGridAttendance->setColumnHidden(AttendanceModel::TableNumber, true);
+    QTest::mouseClick(sheet->cxButOK, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    for (const int column : {int(AttendanceModel::FullName), int(AttendanceModel::Department),
+                             int(AttendanceModel::EventCount)}) {
+        QCOMPARE(sheet->cxGridAttendanceHeader->editor(column)->x(),
+                 header->sectionViewportPosition(column));
+    }
+    QVERIFY(!sheet->cxGridAttendanceHeader->editor(AttendanceModel::TableNumber)->isVisible());
+    sheet->cxGridAttendance->setColumnHidden(AttendanceModel::TableNumber, false);
+
     // The export goes through the main window into the program's folder.
     sheet->cxGridAttendance->setColumnHidden(AttendanceModel::Position, true);
     sheet->HTML1->trigger();

@@ -262,9 +262,10 @@ QString AttendanceModel::text(int row, Column column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount)
         return {};
-    if (isEmployeeColumn(column))
-        return employeeText(employeeOf(row), column);
     const Entry &entry = m_display[std::size_t(row)];
+    // A summary names its employee and leaves the rest of the person to the rows above it.
+    if (isEmployeeColumn(column))
+        return entry.kind != RowKind::Summary || column == FullName ? employeeText(employeeOf(row), column) : QString();
     if (entry.kind != RowKind::Summary)
         return dayText(m_rows[std::size_t(entry.index)], column);
     const Summary &summary = m_summaries[std::size_t(entry.index)];
@@ -365,9 +366,10 @@ QVariant AttendanceModel::data(const QModelIndex &index, int role) const
 
 QVariant AttendanceModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return caption(Column(section));
+    // The rows' header is the row indicator: no numbers.
+    return orientation == Qt::Horizontal ? QVariant(caption(Column(section))) : QVariant();
 }
 
 } // namespace attendance

@@ -34,7 +34,7 @@ const QString kCaption = QStringLiteral("Первый вход и последн
 const QString kTitle = QStringLiteral("Табель!");
 
 // Designed widths; a caption that needs more (with room for the sort mark) widens its column.
-constexpr int kWidths[AttendanceModel::ColumnCount] = {210, 80, 150, 150, 90, 75, 130, 75, 130, 75, 60};
+constexpr int kWidths[AttendanceModel::ColumnCount] = {178, 80, 105, 100, 110, 75, 135, 75, 135, 75, 60};
 
 template <typename T> T *named(T *object, const char *name)
 {
@@ -167,6 +167,9 @@ QTableView *TFAttendance::createGrid()
     connect(cxGridAttendance->horizontalScrollBar(), &QScrollBar::valueChanged, cxGridAttendanceHeader,
             &browser::PersonsFilterHeader::placeEditors);
     connect(FDQAttendance, &AttendanceModel::displayedRowsChanged, this, &TFAttendance::updateTotals);
+    // A reset lays the header's sections out anew (hidden ones included) after the editors were placed.
+    connect(FDQAttendance, &QAbstractItemModel::modelReset, cxGridAttendanceHeader,
+            &browser::PersonsFilterHeader::placeEditors, Qt::QueuedConnection);
     return cxGridAttendance;
 }
 
