@@ -25,10 +25,13 @@ QString dayBound(const QDate &date, const char *time, const char *which)
 
 QStringList AttendanceStatement::statementLines(const search::SearchCriteria &criteria)
 {
-    // The first and last device are those of the day's first and last event (by time, then by event
-    // id for events of the same moment), not the extremes of the device names. The employees are
-    // numbered once in the search's order, so the answer is sorted by a number, not by their texts;
-    // the log is read only for them (a seek per employee rather than the whole range).
+    // The days come from one pass over the log with plain aggregates (first and last time, count), read
+    // from the (EmployeeID, DateTime, DriverID) index for the search's employees only. Window functions
+    // over the events would give the devices in the same pass, but sorting every event costs several
+    // times more than finding, for each day, the event at its first and at its last moment: a seek
+    // each. Of events at the same moment the smallest id counts as first and the largest as last; only
+    // events at a device with a name count at all. (A non-correlated IN list inside the per-day
+    // subqueries would be rebuilt for every day, hence EXISTS there.)
     return {
         QStringLiteral("WITH emp AS ("),
         QStringLiteral("SELECT e1._id, e1.FullName, e1.TableNumber, eg1.Name AS EmpGroup, ep1.Name AS EmpPosition, "),
@@ -39,30 +42,35 @@ QStringList AttendanceStatement::statementLines(const search::SearchCriteria &cr
         QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
         QStringLiteral("WHERE (e1.IsRemoved = :IsRemoved)"),
         search::SearchStatement::criteriaLine(employeeMode(criteria)),
-        QStringLiteral("), ev AS ("),
-        QStringLiteral("SELECT l1._id, l1.EmployeeID, l1.DateTime, CAST(l1.DateTime AS DATE) AS LogDay, p1.Value AS "
-                       "Device "),
-        QStringLiteral("FROM Log l1 INNER JOIN Property p1 ON l1.DriverID = p1._idResource "),
-        QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (l1.EmployeeID IN (SELECT _id FROM emp)) AND "),
-        QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND CAST(:PO_DATE AS DATETIME2))"),
-        QStringLiteral("), ranked AS ("),
-        QStringLiteral("SELECT EmployeeID, LogDay, DateTime, Device, "),
-        QStringLiteral("ROW_NUMBER() OVER (PARTITION BY EmployeeID, LogDay ORDER BY DateTime, _id) AS FromFirst, "),
-        QStringLiteral("ROW_NUMBER() OVER (PARTITION BY EmployeeID, LogDay ORDER BY DateTime DESC, _id DESC) AS "
-                       "FromLast "),
-        QStringLiteral("FROM ev"),
+        QStringLiteral("), named AS ("),
+        QStringLiteral("SELECT p0._idResource FROM Property p0 WHERE p0.PropertyName = 'Name'"),
         QStringLiteral("), days AS ("),
-        QStringLiteral("SELECT EmployeeID, LogDay, MIN(DateTime) AS FirstTime, "
-                       "MAX(CASE WHEN FromFirst = 1 THEN Device END) AS FirstDevice, "),
-        QStringLiteral("MAX(DateTime) AS LastTime, MAX(CASE WHEN FromLast = 1 THEN Device END) AS LastDevice, "
-                       "COUNT(*) AS EventCount "),
-        QStringLiteral("FROM ranked GROUP BY EmployeeID, LogDay"),
+        QStringLiteral("SELECT l1.EmployeeID, CAST(l1.DateTime AS DATE) AS LogDay, MIN(l1.DateTime) AS FirstTime, "
+                       "MAX(l1.DateTime) AS LastTime, COUNT(*) AS EventCount "),
+        QStringLiteral("FROM Log l1 "),
+        QStringLiteral("WHERE (l1.EmployeeID IN (SELECT _id FROM emp)) AND (l1.DriverID IN (SELECT _idResource FROM "
+                       "named)) AND "),
+        QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND CAST(:PO_DATE AS DATETIME2)) "),
+        QStringLiteral("GROUP BY l1.EmployeeID, CAST(l1.DateTime AS DATE)"),
+        QStringLiteral("), ends AS ("),
+        QStringLiteral("SELECT d.*, "),
+        QStringLiteral("(SELECT MIN(lf._id) FROM Log lf WHERE lf.EmployeeID = d.EmployeeID AND lf.DateTime = "
+                       "d.FirstTime AND EXISTS (SELECT 1 FROM Property pn WHERE pn._idResource = lf.DriverID AND "
+                       "pn.PropertyName = 'Name')) AS FirstID, "),
+        QStringLiteral("(SELECT MAX(ll._id) FROM Log ll WHERE ll.EmployeeID = d.EmployeeID AND ll.DateTime = "
+                       "d.LastTime AND EXISTS (SELECT 1 FROM Property pn WHERE pn._idResource = ll.DriverID AND "
+                       "pn.PropertyName = 'Name')) AS LastID "),
+        QStringLiteral("FROM days d"),
         QStringLiteral(")"),
         QStringLiteral("SELECT emp._id AS EmployeeID, emp.FullName, emp.TableNumber, emp.EmpGroup, emp.EmpPosition, "),
-        QStringLiteral("days.LogDay, days.FirstTime, days.FirstDevice, days.LastTime, days.LastDevice, "
-                       "days.EventCount "),
-        QStringLiteral("FROM emp LEFT JOIN days ON days.EmployeeID = emp._id "),
-        QStringLiteral("ORDER BY emp.EmpOrder, days.LogDay"),
+        QStringLiteral("ends.LogDay, ends.FirstTime, pf.Value AS FirstDevice, ends.LastTime, pl.Value AS LastDevice, "
+                       "ends.EventCount "),
+        QStringLiteral("FROM emp LEFT JOIN ends ON ends.EmployeeID = emp._id "),
+        QStringLiteral("LEFT JOIN Log lf ON lf._id = ends.FirstID "),
+        QStringLiteral("LEFT JOIN Property pf ON pf._idResource = lf.DriverID AND pf.PropertyName = 'Name' "),
+        QStringLiteral("LEFT JOIN Log ll ON ll._id = ends.LastID "),
+        QStringLiteral("LEFT JOIN Property pl ON pl._idResource = ll.DriverID AND pl.PropertyName = 'Name' "),
+        QStringLiteral("ORDER BY emp.EmpOrder, ends.LogDay"),
     };
 }
 

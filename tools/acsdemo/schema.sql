@@ -69,7 +69,7 @@ CREATE TABLE Log (
     EmployeeID TEXT,
     DriverID   TEXT
 );
-CREATE INDEX Log_Employee_DateTime ON Log (EmployeeID, DateTime);
+CREATE INDEX Log_Employee_DateTime ON Log (EmployeeID, DateTime, DriverID);
 CREATE INDEX Log_DateTime ON Log (DateTime);
 
 -- Named values of ACS resources; a device's name is its row with PropertyName 'Name'.
