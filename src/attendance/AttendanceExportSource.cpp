@@ -2,6 +2,8 @@
 
 #include "attendance/AttendanceModel.h"
 
+#include "reports/ShownColumns.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -31,22 +33,10 @@ AttendanceExportSource::AttendanceExportSource(const QTableView &view, const Att
     , m_model(model)
 {}
 
-QList<int> AttendanceExportSource::shownColumns() const
-{
-    const QHeaderView *header = m_view.horizontalHeader();
-    QList<int> shown;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (!header->isSectionHidden(column))
-            shown << column;
-    }
-    return shown;
-}
-
 QList<reports::TableColumn> AttendanceExportSource::columns() const
 {
     QList<reports::TableColumn> result;
-    for (const int column : shownColumns()) {
+    for (const int column : reports::shownColumns(*m_view.horizontalHeader())) {
         const auto c = AttendanceModel::Column(column);
         result << reports::TableColumn{AttendanceModel::caption(c), kindOf(c),
                                        m_view.horizontalHeader()->sectionSize(column)};
@@ -61,7 +51,7 @@ qint64 AttendanceExportSource::rowCount() const
 
 void AttendanceExportSource::forEachRow(const RowVisitor &visit) const
 {
-    const QList<int> shown = shownColumns();
+    const QList<int> shown = reports::shownColumns(*m_view.horizontalHeader());
     QVariantList cells;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         cells.clear();

@@ -23,8 +23,6 @@ public:
     QString booleanText(bool value) const override;
 
 private:
-    QList<int> shownColumns() const;
-
     const QTableView &m_view;
     const AttendanceModel &m_model;
 };

@@ -2,6 +2,8 @@
 
 #include "companions/CompanionModel.h"
 
+#include "reports/ShownColumns.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -14,22 +16,10 @@ CompanionExportSource::CompanionExportSource(const QTableView &view, const Compa
     , m_documentName(documentName)
 {}
 
-QList<int> CompanionExportSource::shownColumns() const
-{
-    const QHeaderView *header = m_view.horizontalHeader();
-    QList<int> shown;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (!header->isSectionHidden(column))
-            shown << column;
-    }
-    return shown;
-}
-
 QList<reports::TableColumn> CompanionExportSource::columns() const
 {
     QList<reports::TableColumn> result;
-    for (const int column : shownColumns()) {
+    for (const int column : reports::shownColumns(*m_view.horizontalHeader())) {
         const auto c = CompanionModel::Column(column);
         result << reports::TableColumn{CompanionModel::caption(c),
                                        c == CompanionModel::DateTime ? reports::ColumnKind::DateTime
@@ -46,7 +36,7 @@ qint64 CompanionExportSource::rowCount() const
 
 void CompanionExportSource::forEachRow(const RowVisitor &visit) const
 {
-    const QList<int> shown = shownColumns();
+    const QList<int> shown = reports::shownColumns(*m_view.horizontalHeader());
     QVariantList cells;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         cells.clear();

@@ -22,8 +22,6 @@ public:
     QString booleanText(bool value) const override;
 
 private:
-    QList<int> shownColumns() const;
-
     const QTableView &m_view;
     const CompanionModel &m_model;
     QString m_documentName;

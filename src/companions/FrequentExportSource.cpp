@@ -2,6 +2,8 @@
 
 #include "companions/FrequentCompanionModel.h"
 
+#include "reports/ShownColumns.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -12,23 +14,11 @@ FrequentExportSource::FrequentExportSource(const QTableView &view, const QString
     , m_documentName(documentName)
 {}
 
-QList<int> FrequentExportSource::shownColumns() const
-{
-    const QHeaderView *header = m_view.horizontalHeader();
-    QList<int> shown;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (!header->isSectionHidden(column))
-            shown << column;
-    }
-    return shown;
-}
-
 QList<reports::TableColumn> FrequentExportSource::columns() const
 {
     using M = FrequentCompanionModel;
     QList<reports::TableColumn> result;
-    for (const int column : shownColumns()) {
+    for (const int column : reports::shownColumns(*m_view.horizontalHeader())) {
         const auto c = M::Column(column);
         const reports::ColumnKind kind = M::isNumber(c)     ? reports::ColumnKind::Number
                                          : M::isDateTime(c) ? reports::ColumnKind::DateTime
@@ -48,7 +38,7 @@ void FrequentExportSource::forEachRow(const RowVisitor &visit) const
     const QAbstractItemModel *model = m_view.model();
     if (!model)
         return;
-    const QList<int> shown = shownColumns();
+    const QList<int> shown = reports::shownColumns(*m_view.horizontalHeader());
     QVariantList cells;
     for (int row = 0; row < model->rowCount(); ++row) {
         cells.clear();

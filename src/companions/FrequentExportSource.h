@@ -21,8 +21,6 @@ public:
     QString booleanText(bool value) const override;
 
 private:
-    QList<int> shownColumns() const;
-
     const QTableView &m_view;
     QString m_documentName;
 };
