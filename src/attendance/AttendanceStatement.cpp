@@ -29,9 +29,15 @@ QStringList AttendanceStatement::statementLines(const search::SearchCriteria &cr
     // from the (EmployeeID, DateTime, DriverID) index for the search's employees only. Window functions
     // over the events would give the devices in the same pass, but sorting every event costs several
     // times more than finding, for each day, the event at its first and at its last moment: a seek
-    // each. Of events at the same moment the smallest id counts as first and the largest as last; only
-    // events at a device with a name count at all. (A non-correlated IN list inside the per-day
-    // subqueries would be rebuilt for every day, hence EXISTS there.)
+    // each in the same index, in the order the days come. Of events at the same moment the smallest id
+    // counts as first and the largest as last; only events at a device with a name count at all.
+    // Engine-neutral hints for SQLite's planner, which gives the same answers on SQL Server:
+    // - a moment is matched as ">= t AND <= t", so that the seek goes by employee and time and not
+    //   through the time-only index, which would need a lookup in the table for every candidate;
+    // - the event is matched by "_id + 0", so that its device comes from the same index, not from a
+    //   lookup in the table by id;
+    // - the device check inside the per-day seeks is EXISTS, as an IN list there would be rebuilt for
+    //   every day.
     return {
         QStringLiteral("WITH emp AS ("),
         QStringLiteral("SELECT e1._id, e1.FullName, e1.TableNumber, eg1.Name AS EmpGroup, ep1.Name AS EmpPosition, "),
@@ -42,35 +48,42 @@ QStringList AttendanceStatement::statementLines(const search::SearchCriteria &cr
         QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
         QStringLiteral("WHERE (e1.IsRemoved = :IsRemoved)"),
         search::SearchStatement::criteriaLine(employeeMode(criteria)),
-        QStringLiteral("), named AS ("),
-        QStringLiteral("SELECT p0._idResource FROM Property p0 WHERE p0.PropertyName = 'Name'"),
         QStringLiteral("), days AS ("),
         QStringLiteral("SELECT l1.EmployeeID, CAST(l1.DateTime AS DATE) AS LogDay, MIN(l1.DateTime) AS FirstTime, "
                        "MAX(l1.DateTime) AS LastTime, COUNT(*) AS EventCount "),
         QStringLiteral("FROM Log l1 "),
-        QStringLiteral("WHERE (l1.EmployeeID IN (SELECT _id FROM emp)) AND (l1.DriverID IN (SELECT _idResource FROM "
-                       "named)) AND "),
+        QStringLiteral("WHERE (l1.EmployeeID IN (SELECT _id FROM emp)) AND "),
+        QStringLiteral("(l1.DriverID IN (SELECT p0._idResource FROM Property p0 WHERE p0.PropertyName = 'Name')) AND "),
         QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND CAST(:PO_DATE AS DATETIME2)) "),
         QStringLiteral("GROUP BY l1.EmployeeID, CAST(l1.DateTime AS DATE)"),
         QStringLiteral("), ends AS ("),
         QStringLiteral("SELECT d.*, "),
-        QStringLiteral("(SELECT MIN(lf._id) FROM Log lf WHERE lf.EmployeeID = d.EmployeeID AND lf.DateTime = "
-                       "d.FirstTime AND EXISTS (SELECT 1 FROM Property pn WHERE pn._idResource = lf.DriverID AND "
-                       "pn.PropertyName = 'Name')) AS FirstID, "),
-        QStringLiteral("(SELECT MAX(ll._id) FROM Log ll WHERE ll.EmployeeID = d.EmployeeID AND ll.DateTime = "
-                       "d.LastTime AND EXISTS (SELECT 1 FROM Property pn WHERE pn._idResource = ll.DriverID AND "
-                       "pn.PropertyName = 'Name')) AS LastID "),
+        QStringLiteral("(SELECT MIN(lf._id) FROM Log lf WHERE lf.EmployeeID = d.EmployeeID AND "),
+        QStringLiteral("lf.DateTime >= d.FirstTime AND lf.DateTime <= d.FirstTime AND "),
+        QStringLiteral("EXISTS (SELECT 1 FROM Property pn WHERE pn._idResource = lf.DriverID AND pn.PropertyName = "
+                       "'Name')) AS FirstID, "),
+        QStringLiteral("(SELECT MAX(ll._id) FROM Log ll WHERE ll.EmployeeID = d.EmployeeID AND "),
+        QStringLiteral("ll.DateTime >= d.LastTime AND ll.DateTime <= d.LastTime AND "),
+        QStringLiteral("EXISTS (SELECT 1 FROM Property pn WHERE pn._idResource = ll.DriverID AND pn.PropertyName = "
+                       "'Name')) AS LastID "),
         QStringLiteral("FROM days d"),
+        QStringLiteral("), edges AS ("),
+        QStringLiteral("SELECT n.*, "),
+        QStringLiteral("(SELECT lf.DriverID FROM Log lf WHERE lf.EmployeeID = n.EmployeeID AND "),
+        QStringLiteral("lf.DateTime >= n.FirstTime AND lf.DateTime <= n.FirstTime AND lf._id + 0 = n.FirstID) AS "
+                       "FirstDriver, "),
+        QStringLiteral("(SELECT ll.DriverID FROM Log ll WHERE ll.EmployeeID = n.EmployeeID AND "),
+        QStringLiteral("ll.DateTime >= n.LastTime AND ll.DateTime <= n.LastTime AND ll._id + 0 = n.LastID) AS "
+                       "LastDriver "),
+        QStringLiteral("FROM ends n"),
         QStringLiteral(")"),
         QStringLiteral("SELECT emp._id AS EmployeeID, emp.FullName, emp.TableNumber, emp.EmpGroup, emp.EmpPosition, "),
-        QStringLiteral("ends.LogDay, ends.FirstTime, pf.Value AS FirstDevice, ends.LastTime, pl.Value AS LastDevice, "
-                       "ends.EventCount "),
-        QStringLiteral("FROM emp LEFT JOIN ends ON ends.EmployeeID = emp._id "),
-        QStringLiteral("LEFT JOIN Log lf ON lf._id = ends.FirstID "),
-        QStringLiteral("LEFT JOIN Property pf ON pf._idResource = lf.DriverID AND pf.PropertyName = 'Name' "),
-        QStringLiteral("LEFT JOIN Log ll ON ll._id = ends.LastID "),
-        QStringLiteral("LEFT JOIN Property pl ON pl._idResource = ll.DriverID AND pl.PropertyName = 'Name' "),
-        QStringLiteral("ORDER BY emp.EmpOrder, ends.LogDay"),
+        QStringLiteral("edges.LogDay, edges.FirstTime, pf.Value AS FirstDevice, edges.LastTime, pl.Value AS "
+                       "LastDevice, edges.EventCount "),
+        QStringLiteral("FROM emp LEFT JOIN edges ON edges.EmployeeID = emp._id "),
+        QStringLiteral("LEFT JOIN Property pf ON pf._idResource = edges.FirstDriver AND pf.PropertyName = 'Name' "),
+        QStringLiteral("LEFT JOIN Property pl ON pl._idResource = edges.LastDriver AND pl.PropertyName = 'Name' "),
+        QStringLiteral("ORDER BY emp.EmpOrder, edges.LogDay"),
     };
 }
 
