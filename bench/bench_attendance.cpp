@@ -1,7 +1,7 @@
 // Measures the attendance sheet on ACS database files: every employee of the site over its last N days
 // (60 by default; "all" for the whole site), and those of one department, as "ОК" builds it — the
-// statement, reading its answer, the table's rows — and then the absences, a sort and a filter. Prints SQLite's query plan of the
-// statement as sent and the process memory.
+// statement, reading its answer, the table's rows — and then the absences, a sort and a filter. Prints SQLite's query
+// plan of the statement as sent and the process memory.
 #include "app/Clock.h"
 #include "attendance/AttendanceModel.h"
 #include "attendance/AttendanceSheet.h"
@@ -9,17 +9,14 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
-#include "db/SqlDialect.h"
 #include "ProcessMemory.h"
+#include "QueryPlan.h"
 #include "search/SearchCriteria.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QTextStream>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -30,27 +27,6 @@ void report(const QString &name, qint64 nsecs, qint64 rows, const char *unit)
     out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(10) << Qt::right
         << QString::number(nsecs / 1e6, 'f', 1) << qSetFieldWidth(0) << " ms" << qSetFieldWidth(10) << rows
         << qSetFieldWidth(0) << ' ' << unit << Qt::endl;
-}
-
-// SQLite's plan of a statement as the program sends it, one line per step, indented by depth.
-void printPlan(db::Connection &connection, const QStringList &lines)
-{
-    auto *handle = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
-    const QByteArray sql = "EXPLAIN QUERY PLAN " + db::SqlDialect::toSqlite(lines.join(u'\n')).toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        out << "  (no plan: " << sqlite3_errmsg(handle) << ")" << Qt::endl;
-        return;
-    }
-    QHash<int, int> depth;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const int id = sqlite3_column_int(statement, 0);
-        const int parent = sqlite3_column_int(statement, 1);
-        depth[id] = depth.value(parent) + 1;
-        out << "  " << QString(2 * depth[id], u' ')
-            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3))) << Qt::endl;
-    }
-    sqlite3_finalize(statement);
 }
 
 QDate dayOf(db::Connection &connection, const char *aggregate)
@@ -91,7 +67,7 @@ int main(int argc, char **argv)
     out << "== attendance sheet: " << file.fileName() << ", every employee, " << from.toString(Qt::ISODate) << " to "
         << lastDay.toString(Qt::ISODate) << " (" << from.daysTo(lastDay) + 1 << " days)" << Qt::endl;
     out << "plan of the statement:" << Qt::endl;
-    printPlan(connection, attendance::AttendanceStatement::statementLines({}));
+    bench::printQueryPlan(out, connection, attendance::AttendanceStatement::statementLines({}));
 
     const auto measure = [&](const search::SearchCriteria &criteria, const QString &label) {
         bench::resetPeak();
@@ -117,9 +93,8 @@ int main(int argc, char **argv)
         report(QStringLiteral("  sort by \"Первое событие\""), nsecs, model.rowCount(), "rows");
         nsecs = timed([&] { model.sort(attendance::AttendanceModel::FullName, Qt::AscendingOrder); });
         report(QStringLiteral("  sort by \"ФИО\""), nsecs, model.rowCount(), "rows");
-        nsecs = timed([&] {
-            model.setColumnFilter(attendance::AttendanceModel::FirstDevice, QStringLiteral("проходная"));
-        });
+        nsecs = timed(
+            [&] { model.setColumnFilter(attendance::AttendanceModel::FirstDevice, QStringLiteral("проходная")); });
         report(QStringLiteral("  filter \"Где\" = \"проходная\""), nsecs, model.rowCount(), "rows");
         out << "  memory: " << (bench::peakResidentBytes() - before) / (1024 * 1024) << " MiB above the start's "
             << before / (1024 * 1024) << " MiB" << Qt::endl;

@@ -12,17 +12,15 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
-#include "db/SqlDialect.h"
+#include "MedianTime.h"
+#include "QueryPlan.h"
 
 #include <algorithm>
 #include <functional>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QTextStream>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -31,18 +29,10 @@ QTextStream out(stdout);
 // Runs `work` `repeat` times and prints the median time of one run.
 void measure(const QString &name, int repeat, const std::function<qint64()> &work)
 {
-    QList<qint64> times;
-    qint64 rows = 0;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = work();
-        times << timer.nsecsElapsed();
-    }
-    std::sort(times.begin(), times.end());
+    const bench::MedianRun run = bench::medianRun(repeat, work);
     out << qSetFieldWidth(52) << Qt::left << name << qSetFieldWidth(10) << Qt::right
-        << QString::number(times[times.size() / 2] / 1e6, 'f', 1) << qSetFieldWidth(0) << " ms" << qSetFieldWidth(9)
-        << rows << qSetFieldWidth(0) << " rows" << Qt::endl;
+        << QString::number(run.nsecs / 1e6, 'f', 1) << qSetFieldWidth(0) << " ms" << qSetFieldWidth(9) << run.rows
+        << qSetFieldWidth(0) << " rows" << Qt::endl;
 }
 
 qint64 readAll(db::Query &query)
@@ -56,27 +46,6 @@ qint64 readAll(db::Query &query)
     }
     query.close();
     return rows;
-}
-
-// SQLite's plan of a statement as the program sends it, one line per step, indented by depth.
-void printPlan(db::Connection &connection, const QStringList &lines)
-{
-    auto *handle = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
-    const QByteArray sql = "EXPLAIN QUERY PLAN " + db::SqlDialect::toSqlite(lines.join(u'\n')).toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        out << "  (no plan: " << sqlite3_errmsg(handle) << ")" << Qt::endl;
-        return;
-    }
-    QHash<int, int> depth;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const int id = sqlite3_column_int(statement, 0);
-        const int parent = sqlite3_column_int(statement, 1);
-        depth[id] = depth.value(parent) + 1;
-        out << "  " << QString(2 * depth[id], u' ')
-            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3))) << Qt::endl;
-    }
-    sqlite3_finalize(statement);
 }
 
 // The join as first written, for comparison: the employee's event (l2) bounded by expressions of
@@ -139,16 +108,16 @@ int main(int argc, char **argv)
     app::Clock::setSource([lastDay] { return QDateTime(lastDay, QTime(12, 0)); });
 
     out << "plan of the companion search, one device:" << Qt::endl;
-    printPlan(connection, companions::CompanionStatement::statementLines(3, 3, true));
+    bench::printQueryPlan(out, connection, companions::CompanionStatement::statementLines(3, 3, true));
     out << "plan of the companion search, every device:" << Qt::endl;
-    printPlan(connection, companions::CompanionStatement::statementLines(3, 3, false));
+    bench::printQueryPlan(out, connection, companions::CompanionStatement::statementLines(3, 3, false));
     out << "plan of the device list:" << Qt::endl;
-    printPlan(connection, companions::DeviceListStatement::statementLines());
+    bench::printQueryPlan(out, connection, companions::DeviceListStatement::statementLines());
     if (firstWrittenToo) {
         out << "plan of the join as first written:" << Qt::endl;
-        printPlan(connection, firstWritten(3, 3));
+        bench::printQueryPlan(out, connection, firstWritten(3, 3));
         out << "plan of the device list by each event's date:" << Qt::endl;
-        printPlan(connection, devicesByDate());
+        bench::printQueryPlan(out, connection, devicesByDate());
     }
     db::Query query(connection);
     for (const int days : {1, 7, 60}) {

@@ -1,41 +1,32 @@
 // Measures the database layer on an ACS database file: opening, reading a large result through
 // db::Query, and the statements the card and the event list run for one employee.
-#include "ProcessMemory.h"
 #include "app/Paths.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
 #include "db/SqlDialect.h"
+#include "MedianTime.h"
+#include "ProcessMemory.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
 
 namespace {
 
 QTextStream out(stdout);
 
-
 // Runs `work` `repeat` times and prints the median time of one run.
 void measure(const QString &name, int repeat, const std::function<qint64()> &work)
 {
-    QList<qint64> times;
-    qint64 rows = 0;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = work();
-        times << timer.nsecsElapsed();
-    }
-    std::sort(times.begin(), times.end());
-    const double ms = times[times.size() / 2] / 1e6;
+    const bench::MedianRun run = bench::medianRun(repeat, work);
     out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(12) << Qt::right
-        << QString::number(ms, 'f', 2) << qSetFieldWidth(0) << " ms" << qSetFieldWidth(12) << rows
+        << QString::number(run.nsecs / 1e6, 'f', 2) << qSetFieldWidth(0) << " ms" << qSetFieldWidth(12) << run.rows
         << qSetFieldWidth(0) << " rows" << Qt::endl;
 }
 
@@ -101,9 +92,8 @@ int main(int argc, char **argv)
     allEvents.setSql({QStringLiteral("SELECT l1._id, l1.DateTime, l1.Message, l1.Details, l1.EmployeeID, p1.Value "
                                      "FROM Log l1 inner join Property p1 on l1.DriverID = p1._idResource "
                                      "WHERE p1.PropertyName = 'Name'")});
-    measure(QStringLiteral("every event with its device, fetched"), 3, [&] {
-        return readAll(allEvents, eventFields + QStringList{QStringLiteral("EmployeeID")});
-    });
+    measure(QStringLiteral("every event with its device, fetched"), 3,
+            [&] { return readAll(allEvents, eventFields + QStringList{QStringLiteral("EmployeeID")}); });
 
     db::Query byName(connection);
     byName.setSql({QStringLiteral("SELECT _id, LastName, FirstName FROM Employee "
@@ -131,9 +121,8 @@ int main(int argc, char **argv)
         QString unclosed = QStringLiteral("SELECT ");
         for (int i = 0; i < count; ++i)
             unclosed += QStringLiteral("a(");
-        measure(QStringLiteral("rewrite %1 unclosed a(").arg(count), 5, [&] {
-            return qint64(db::SqlDialect::toSqlite(unclosed).size());
-        });
+        measure(QStringLiteral("rewrite %1 unclosed a(").arg(count), 5,
+                [&] { return qint64(db::SqlDialect::toSqlite(unclosed).size()); });
     }
 
     out << "peak memory: " << QString::number(bench::peakResidentBytes() / 1048576.0, 'f', 1) << " MiB" << Qt::endl;

@@ -4,18 +4,15 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
-#include "db/SqlDialect.h"
+#include "QueryPlan.h"
 
 #include <algorithm>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QTableView>
 #include <QTextStream>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -27,26 +24,6 @@ QString firstValue(db::Connection &connection, const QString &sql, const QString
     query.setSql({sql});
     query.open();
     return query.next() ? query.string(field) : QString();
-}
-
-// SQLite's plan of a statement as the program sends it, one line per step, indented by depth.
-void printPlan(db::Connection &connection, const QStringList &lines)
-{
-    auto *handle = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
-    const QByteArray sql = "EXPLAIN QUERY PLAN " + db::SqlDialect::toSqlite(lines.join(u'\n')).toUtf8();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        out << "  (no plan: " << sqlite3_errmsg(handle) << ")" << Qt::endl;
-        return;
-    }
-    QHash<int, int> depth;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const int id = sqlite3_column_int(statement, 0);
-        depth[id] = depth.value(sqlite3_column_int(statement, 1)) + 1;
-        out << "  " << QString(2 * depth[id], u' ')
-            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3))) << Qt::endl;
-    }
-    sqlite3_finalize(statement);
 }
 
 } // namespace
@@ -93,7 +70,7 @@ void measure(const QString &file)
         << events.rows().size() << " events listed: median " << QString::number(times[times.size() / 2] / 1e6, 'f', 2)
         << " ms, slowest " << QString::number(times.last() / 1e6, 'f', 2) << " ms" << Qt::endl
         << "plan:" << Qt::endl;
-    printPlan(connection, browser::EventHistory::statement());
+    bench::printQueryPlan(out, connection, browser::EventHistory::statement());
 }
 
 } // namespace
