@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Messages.h"
+#include "app/Named.h"
 #include "app/Settings.h"
 #include "app/WaitText.h"
 #include "attendance/AttendanceExportSource.h"
@@ -10,6 +11,7 @@
 #include "browser/PersonsFilterHeader.h"
 #include "browser/PersonsRowIndicator.h"
 #include "db/Query.h"
+#include "reports/ExportButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,11 +38,7 @@ const QString kTitle = QStringLiteral("Табель!");
 // Designed widths; a caption that needs more (with room for the sort mark) widens its column.
 constexpr int kWidths[AttendanceModel::ColumnCount] = {178, 80, 105, 100, 110, 75, 135, 75, 135, 75, 60};
 
-template <typename T> T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using app::named;
 
 } // namespace
 
@@ -106,18 +104,13 @@ QWidget *TFAttendance::createFilterPanel()
     connect(cxCheckNoEvents, &QCheckBox::toggled, this, &TFAttendance::cxCheckNoEventsClick);
     bar->addStretch(1);
 
-    cxButExport = named(new QPushButton(QStringLiteral("Экспорт"), PanelFiltr), "cxButExport");
+    const reports::ExportButton exportButton = reports::createExportButton(PanelFiltr, bool(m_exporter));
+    cxButExport = exportButton.cxButExport;
+    PopupMenu1 = exportButton.PopupMenu1;
+    Excel1 = exportButton.Excel1;
+    HTML1 = exportButton.HTML1;
+    ExcelXlsx1 = exportButton.ExcelXlsx1;
     cxButExport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    PopupMenu1 = named(new QMenu(cxButExport), "PopupMenu1");
-    Excel1 = named(PopupMenu1->addAction(QStringLiteral("Excel")), "Excel1");
-    Excel1->setData(1);
-    HTML1 = named(PopupMenu1->addAction(QStringLiteral("HTML")), "HTML1");
-    HTML1->setData(2);
-    ExcelXlsx1 = named(PopupMenu1->addAction(QStringLiteral("Excel 2007+ (xlsx)")), "ExcelXlsx1");
-    ExcelXlsx1->setData(3);
-    for (QAction *item : {Excel1, HTML1, ExcelXlsx1})
-        item->setEnabled(bool(m_exporter));
-    cxButExport->setMenu(PopupMenu1);
     connect(PopupMenu1, &QMenu::triggered, this, &TFAttendance::cxButExportClick);
     bar->addWidget(cxButExport);
     return PanelFiltr;
@@ -142,7 +135,8 @@ QTableView *TFAttendance::createGrid()
     for (int c = 0; c < AttendanceModel::ColumnCount; ++c) {
         QLineEdit *editor = cxGridAttendanceHeader->editor(c);
         editor->setObjectName(QStringLiteral("cxGridAttendanceFilter%1").arg(c));
-        editor->setAccessibleName(QStringLiteral("Фильтр: %1").arg(AttendanceModel::longCaption(AttendanceModel::Column(c))));
+        editor->setAccessibleName(
+            QStringLiteral("Фильтр: %1").arg(AttendanceModel::longCaption(AttendanceModel::Column(c))));
     }
     cxGridAttendanceHeader->setFiltersShown(true);
     cxGridAttendanceHeader->setSectionsMovable(true);

@@ -1,5 +1,6 @@
 #include "browser/EmployeeCard.h"
 
+#include "app/Named.h"
 #include "app/TabControl.h"
 #include "app/VelmoraApplication.h"
 #include "browser/CardListModel.h"
@@ -26,11 +27,7 @@ const QString kCaptionCardType = QStringLiteral("Тип карты");
 const QString kUnlocked = QStringLiteral("Разблокирован");
 const QString kLocked = QStringLiteral("ЗАБЛОКИРОВАН");
 
-template <typename T> T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using app::named;
 
 // Room for `chars` digits plus the box's frame.
 int charsWide(const QWidget *widget, int chars)

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Messages.h"
+#include "app/Named.h"
 #include "app/Settings.h"
 #include "app/WaitText.h"
 #include "browser/PersonsRowIndicator.h"
@@ -15,6 +16,7 @@
 #include "companions/FrequentCompanions.h"
 #include "companions/FrequentExportSource.h"
 #include "db/Query.h"
+#include "reports/ExportButton.h"
 
 #include <algorithm>
 #include <limits>
@@ -48,11 +50,7 @@ const QString kWaitText = QStringLiteral("Ждите, идет загрузка.
 constexpr int kCriteriaWidth = 177;
 constexpr int kColumnWidth = 120;
 
-template <typename T> T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using app::named;
 
 } // namespace
 
@@ -150,17 +148,12 @@ QGroupBox *TFTabs::createCriteriaPanel()
     grid->addWidget(cxButOK, row++, 0, 1, 2);
     connect(cxButOK, &QPushButton::clicked, this, &TFTabs::cxButOKClick);
 
-    cxButExport = named(new QPushButton(QStringLiteral("Экспорт"), cxGroupBox1), "cxButExport");
-    PopupMenu1 = named(new QMenu(cxButExport), "PopupMenu1");
-    Excel1 = named(PopupMenu1->addAction(QStringLiteral("Excel")), "Excel1");
-    Excel1->setData(1);
-    HTML1 = named(PopupMenu1->addAction(QStringLiteral("HTML")), "HTML1");
-    HTML1->setData(2);
-    ExcelXlsx1 = named(PopupMenu1->addAction(QStringLiteral("Excel 2007+ (xlsx)")), "ExcelXlsx1");
-    ExcelXlsx1->setData(3);
-    for (QAction *item : {Excel1, HTML1, ExcelXlsx1})
-        item->setEnabled(bool(m_exporter));
-    cxButExport->setMenu(PopupMenu1);
+    const reports::ExportButton exportButton = reports::createExportButton(cxGroupBox1, bool(m_exporter));
+    cxButExport = exportButton.cxButExport;
+    PopupMenu1 = exportButton.PopupMenu1;
+    Excel1 = exportButton.Excel1;
+    HTML1 = exportButton.HTML1;
+    ExcelXlsx1 = exportButton.ExcelXlsx1;
     connect(PopupMenu1, &QMenu::triggered, this, &TFTabs::cxButExportClick);
     grid->addWidget(cxButExport, row++, 0, 1, 2);
 

@@ -1,6 +1,7 @@
 #include "gallery/UGridPanelImg.h"
 
 #include "app/Messages.h"
+#include "app/Named.h"
 #include "app/Settings.h"
 #include "app/WaitText.h"
 #include "browser/PersonsGrid.h"
@@ -35,11 +36,7 @@ const QString kWaitText = QStringLiteral("Ждите, идет загрузка.
 const QString kNoPhoto = QStringLiteral("Нет фото");
 const QString kPhotoField = QStringLiteral("PHOTO");
 
-template <typename T> T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using app::named;
 
 QAction *namedAction(QObject *parent, const char *name, const QString &caption, const QString &hint,
                      QStyle::StandardPixmap icon)

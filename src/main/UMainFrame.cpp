@@ -2,6 +2,7 @@
 #include "main/UMain.h"
 
 #include "app/FlowLayout.h"
+#include "app/Named.h"
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/WaitText.h"
@@ -36,11 +37,7 @@ namespace {
 
 const QString kQuickFilterHint = QStringLiteral("Поиск по всей таблице");
 
-template <typename T> T *named(T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using app::named;
 
 QAction *namedAction(QObject *parent, const char *name, const QString &caption, const QString &hint)
 {
@@ -136,8 +133,8 @@ QWidget *TFMain::createCardRegion()
     buttons->addStretch(1);
     data->addLayout(buttons);
 
-    cxTabControl_Emp = named(new app::TabControl({QStringLiteral("События сотрудника")}, cardSplitter),
-                             "cxTabControl_Emp");
+    cxTabControl_Emp =
+        named(new app::TabControl({QStringLiteral("События сотрудника")}, cardSplitter), "cxTabControl_Emp");
     cxTabControl_Emp->setMinimumWidth(kSidePaneMinimum);
     cxTabControl_Emp->contentLayout()->addWidget(createEventPane());
 
@@ -266,8 +263,8 @@ void TFMain::createMainMenu()
     cxBarEditItem1->setDefaultWidget(versionLabel);
     cxBarEditItem1->setToolTip(QStringLiteral("Версия."));
     dxBarSubItem2->addAction(cxBarEditItem1);
-    dxBarButton4 = namedAction(this, "dxBarButton4", QStringLiteral("Сайт программы"),
-                               QStringLiteral("Сайт программы"));
+    dxBarButton4 =
+        namedAction(this, "dxBarButton4", QStringLiteral("Сайт программы"), QStringLiteral("Сайт программы"));
     dxBarSubItem2->addAction(dxBarButton4);
     connect(dxBarButton4, &QAction::triggered, this, &TFMain::dxBarButton4Click);
 }
@@ -314,8 +311,8 @@ void TFMain::createToolbar()
     dxBarSubExport->setMenu(exportMenu);
     line->addWidget(dxBarSubExport);
 
-    dxBarButConnectClose = namedAction(this, "dxBarButConnectClose", QStringLiteral("Сброс"),
-                                       QStringLiteral("Закрыть соединение"));
+    dxBarButConnectClose =
+        namedAction(this, "dxBarButConnectClose", QStringLiteral("Сброс"), QStringLiteral("Закрыть соединение"));
     dxBarButConnectClose->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     addButton(dxBarButConnectClose);
     connect(dxBarButConnectClose, &QAction::triggered, this, &TFMain::dxBarButConnectCloseClick);
@@ -371,8 +368,8 @@ void TFMain::fitCardPanes()
 int TFMain::widthShowingAllPanes() const
 {
     const int margins = width() - cardSplitter->width();
-    return m_photoPaneWidth + cardMinimumWidth() + m_eventPaneWidth + 2 * cardSplitter->handleWidth()
-           + qMax(0, margins);
+    return m_photoPaneWidth + cardMinimumWidth() + m_eventPaneWidth + 2 * cardSplitter->handleWidth() +
+           qMax(0, margins);
 }
 
 void TFMain::restorePaneSizes()
