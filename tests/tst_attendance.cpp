@@ -212,8 +212,8 @@ void TestAttendance::absencesOnPastWorkDaysOnly()
                                   "08.03 20:00:00 Проходная - 23:30:00 Турникет, 2, 3:30",
                                   "09.03 00:30:00 Турникет - 06:00:00 Проходная, 2, 5:30",
                               }));
-    QCOMPARE(rowsOf(rows, 0), (QStringList{"04.03 09:00:00 Арка - 17:30:00 Турникет, 2, 8:30", "05.03 -",
-                                           "06.03 -", "07.03 -", "08.03 -"}));
+    QCOMPARE(rowsOf(rows, 0), (QStringList{"04.03 09:00:00 Арка - 17:30:00 Турникет, 2, 8:30", "05.03 -", "06.03 -",
+                                           "07.03 -", "08.03 -"}));
     QCOMPARE(rowsOf(rows, 2), (QStringList{"04.03 -", "05.03 -", "06.03 -", "07.03 -", "08.03 -"}));
 
     // On Wednesday the rest of the week has not happened yet: nobody is absent on it.
@@ -373,12 +373,7 @@ TFMain *TestAttendance::mainWindowAfterSearch(const QString &lastName, bool even
         if (!QTest::qWaitForWindowExposed(window))
             return nullptr;
     }
-    QTest::mouseClick(window->cxButSearch, Qt::LeftButton);
-    FSearch->cxLookBoxFAM->setCurrentText(lastName);
-    FSearch->cxCheckEvents->setChecked(events);
-    FSearch->cxDateS->setDate(kMonday);
-    FSearch->cxDatePo->setDate(kSunday);
-    QTest::mouseClick(FSearch->cxButFiltr1, Qt::LeftButton);
+    searchFromDialog(window, lastName, events, kMonday, kSunday);
     return window;
 }
 
@@ -437,13 +432,15 @@ void TestAttendance::windowOpensWithMainWindowDays()
     QCOMPARE(FAttendance.data(), first);
     QCOMPARE(FAttendance->cxDatePo->date(), kMonday);
     QCOMPARE(FAttendance->FDQAttendance->rowCount(), 2);
-    QCOMPARE(FAttendance->FDQAttendance->text(0, AttendanceModel::FullName), QStringLiteral("Андреев Андрей Андреевич"));
+    QCOMPARE(FAttendance->FDQAttendance->text(0, AttendanceModel::FullName),
+             QStringLiteral("Андреев Андрей Андреевич"));
     FAttendance->cxDatePo->setDate(kSunday);
     QTest::mouseClick(FAttendance->cxButOK, Qt::LeftButton);
     QCOMPARE(FAttendance->FDQAttendance->rowCount(), 6);
     QTest::mouseClick(FAttendance->cxCheckNoEvents, Qt::LeftButton);
     QCOMPARE(FAttendance->FDQAttendance->rowCount(), 7);
-    QCOMPARE(FAttendance->cxLabTotals->text(), QStringLiteral("Сотрудников: 1    Дней с событиями: 5    На объекте: 26:10"));
+    QCOMPARE(FAttendance->cxLabTotals->text(),
+             QStringLiteral("Сотрудников: 1    Дней с событиями: 5    На объекте: 26:10"));
     QVERIFY(m_env->messages.isEmpty());
 }
 
@@ -476,10 +473,9 @@ void TestAttendance::windowFiltersExportsAndKeepsGeometry()
     sheet->cxGridAttendance->setColumnHidden(AttendanceModel::TableNumber, true);
     QTest::mouseClick(sheet->cxButOK, Qt::LeftButton);
     QCoreApplication::processEvents();
-    for (const int column : {int(AttendanceModel::FullName), int(AttendanceModel::Department),
-                             int(AttendanceModel::EventCount)}) {
-        QCOMPARE(sheet->cxGridAttendanceHeader->editor(column)->x(),
-                 header->sectionViewportPosition(column));
+    for (const int column :
+         {int(AttendanceModel::FullName), int(AttendanceModel::Department), int(AttendanceModel::EventCount)}) {
+        QCOMPARE(sheet->cxGridAttendanceHeader->editor(column)->x(), header->sectionViewportPosition(column));
     }
     QVERIFY(!sheet->cxGridAttendanceHeader->editor(AttendanceModel::TableNumber)->isVisible());
     sheet->cxGridAttendance->setColumnHidden(AttendanceModel::TableNumber, false);

@@ -366,12 +366,7 @@ void TestCompanions::toolbarButtonOpensForFocusedRow()
     QVERIFY(!FTabs);
 
     const auto searchOrlov = [window](bool events) {
-        QTest::mouseClick(window->cxButSearch, Qt::LeftButton);
-        FSearch->cxLookBoxFAM->setCurrentText(QStringLiteral("Орлов"));
-        FSearch->cxCheckEvents->setChecked(events);
-        FSearch->cxDateS->setDate(kDay);
-        FSearch->cxDatePo->setDate(kDay);
-        QTest::mouseClick(FSearch->cxButFiltr1, Qt::LeftButton);
+        searchFromDialog(window, QStringLiteral("Орлов"), events, kDay, kDay);
     };
     searchOrlov(true);
     QCOMPARE(window->cxGrid1TabPersons->focusedRow(), 0);

@@ -160,12 +160,7 @@ TFMain *TestFrequentCompanions::mainWindowAfterSearch(const QString &lastName, b
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return nullptr;
-    QTest::mouseClick(window->cxButSearch, Qt::LeftButton);
-    FSearch->cxLookBoxFAM->setCurrentText(lastName);
-    FSearch->cxCheckEvents->setChecked(events);
-    FSearch->cxDateS->setDate(from);
-    FSearch->cxDatePo->setDate(to);
-    QTest::mouseClick(FSearch->cxButFiltr1, Qt::LeftButton);
+    searchFromDialog(window, lastName, events, from, to);
     return window;
 }
 

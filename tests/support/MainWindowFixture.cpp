@@ -3,7 +3,13 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "main/UMain.h"
+#include "search/PopupComboBox.h"
+#include "search/USearch.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 TFMain *createMainWindowOn(const QString &databaseFile)
@@ -12,4 +18,14 @@ TFMain *createMainWindowOn(const QString &databaseFile)
     window->TimerConnect->stop();
     window->FDConnectionKovantis->setConnectionString(db::sqliteConnectionString(databaseFile));
     return window;
+}
+
+void searchFromDialog(TFMain *window, const QString &lastName, bool events, const QDate &from, const QDate &to)
+{
+    QTest::mouseClick(window->cxButSearch, Qt::LeftButton);
+    FSearch->cxLookBoxFAM->setCurrentText(lastName);
+    FSearch->cxCheckEvents->setChecked(events);
+    FSearch->cxDateS->setDate(from);
+    FSearch->cxDatePo->setDate(to);
+    QTest::mouseClick(FSearch->cxButFiltr1, Qt::LeftButton);
 }
