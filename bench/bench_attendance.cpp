@@ -66,27 +66,36 @@ int main(int argc, char **argv)
     app::Clock::setSource([lastDay] { return QDateTime(lastDay, QTime(23, 0)); });
     out << "== attendance sheet: " << file.fileName() << ", every employee, " << from.toString(Qt::ISODate) << " to "
         << lastDay.toString(Qt::ISODate) << " (" << from.daysTo(lastDay) + 1 << " days)" << Qt::endl;
-    out << "plan of the statement:" << Qt::endl;
-    bench::printQueryPlan(out, connection, attendance::AttendanceStatement::statementLines({}));
+    out << "plan of the day statement:" << Qt::endl;
+    bench::printQueryPlan(out, connection, attendance::AttendanceStatement::dayLines({}));
 
     const auto measure = [&](const search::SearchCriteria &criteria, const QString &label) {
         bench::resetPeak();
         const qint64 before = bench::residentBytes();
-        db::Query query(connection);
-        attendance::AttendanceSheet sheet;
+        attendance::AttendanceSheet sheet(from, lastDay);
         attendance::AttendanceModel model;
-        const qint64 open = timed([&] {
-            attendance::AttendanceStatement::bindTo(query, criteria, from, lastDay, lastDay);
-            query.open();
+        db::Query employees(connection);
+        const qint64 employeeStatement = timed([&] {
+            attendance::AttendanceStatement::bindEmployees(employees, criteria, lastDay);
+            employees.open();
+            sheet.readEmployees(employees);
         });
-        const qint64 read = timed([&] { sheet = attendance::AttendanceSheet::load(query, from, lastDay); });
-        query.close();
+        employees.close();
+        db::Query days(connection);
+        const qint64 dayStatement = timed([&] {
+            attendance::AttendanceStatement::bindDays(days, criteria, from, lastDay, lastDay);
+            days.open();
+        });
+        const qint64 read = timed([&] { sheet.readDays(days); });
+        days.close();
         const qint64 rows = timed([&] { model.setSheet(sheet, lastDay); });
         out << label << ":" << Qt::endl;
-        report(QStringLiteral("  statement (first row)"), open, qint64(sheet.employees().size()), "employees");
-        report(QStringLiteral("  reading the answer"), read, qint64(sheet.days().size()), "days");
+        report(QStringLiteral("  employees, read"), employeeStatement, qint64(sheet.employees().size()), "employees");
+        report(QStringLiteral("  day statement (first row)"), dayStatement, 0, "");
+        report(QStringLiteral("  reading the days"), read, qint64(sheet.days().size()), "days");
         report(QStringLiteral("  table rows"), rows, model.rowCount(), "rows");
-        report(QStringLiteral("  \"ОК\" in all"), open + read + rows, model.rowCount(), "rows");
+        report(QStringLiteral("  \"ОК\" in all"), employeeStatement + dayStatement + read + rows, model.rowCount(),
+               "rows");
         qint64 nsecs = timed([&] { model.setAbsencesShown(true); });
         report(QStringLiteral("  \"Дни без событий\" on"), nsecs, model.rowCount(), "rows");
         nsecs = timed([&] { model.sort(attendance::AttendanceModel::FirstTime, Qt::DescendingOrder); });

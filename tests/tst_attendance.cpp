@@ -157,10 +157,7 @@ void TestAttendance::cleanup()
 
 AttendanceSheet TestAttendance::sheetFor(const SearchCriteria &criteria, const QDate &from, const QDate &to)
 {
-    db::Query query(*m_connection);
-    attendance::AttendanceStatement::bindTo(query, criteria, from, to, kLater);
-    query.open();
-    return AttendanceSheet::load(query, from, to);
+    return attendance::AttendanceStatement::read(*m_connection, criteria, from, to, kLater);
 }
 
 QStringList TestAttendance::searchIds(const SearchCriteria &criteria)
@@ -295,11 +292,10 @@ void TestAttendance::injectionShapedCriterionFindsNothing()
 
 void TestAttendance::missingDateIsReported()
 {
-    db::Query query(*m_connection);
     QVERIFY_THROWS_EXCEPTION(velmora::Error,
-                             attendance::AttendanceStatement::bindTo(query, {}, QDate(), kSunday, kLater));
+                             attendance::AttendanceStatement::read(*m_connection, {}, QDate(), kSunday, kLater));
     QVERIFY_THROWS_EXCEPTION(velmora::Error,
-                             attendance::AttendanceStatement::bindTo(query, {}, kMonday, QDate(), kLater));
+                             attendance::AttendanceStatement::read(*m_connection, {}, kMonday, QDate(), kLater));
 }
 
 void TestAttendance::summaryRowsFollowSortAndFilter()

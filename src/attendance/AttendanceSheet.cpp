@@ -3,6 +3,7 @@
 #include "db/Query.h"
 
 #include <algorithm>
+#include <iterator>
 #include <QDateTime>
 #include <QHash>
 
@@ -70,21 +71,36 @@ QString hoursMinutes(int minutes)
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-AttendanceSheet AttendanceSheet::load(db::Query &answer, const QDate &from, const QDate &to)
+void AttendanceSheet::readEmployees(db::Query &answer)
 {
-    AttendanceSheet sheet(from, to);
-    const auto field = [&answer](const char *name) { return answer.fieldIndex(QLatin1String(name)); };
-    const int id = field("EmployeeID");
-    const int fullName = field("FullName");
-    const int tableNumber = field("TableNumber");
-    const int department = field("EmpGroup");
-    const int position = field("EmpPosition");
-    const int day = field("LogDay");
-    const int firstTime = field("FirstTime");
-    const int firstDevice = field("FirstDevice");
-    const int lastTime = field("LastTime");
-    const int lastDevice = field("LastDevice");
-    const int count = field("EventCount");
+    const int id = answer.fieldIndex(QStringLiteral("EmployeeID"));
+    const int fullName = answer.fieldIndex(QStringLiteral("FullName"));
+    const int tableNumber = answer.fieldIndex(QStringLiteral("TableNumber"));
+    const int department = answer.fieldIndex(QStringLiteral("EmpGroup"));
+    const int position = answer.fieldIndex(QStringLiteral("EmpPosition"));
+    while (answer.next()) {
+        addEmployee({answer.value(id).toString(), answer.value(fullName).toString(),
+                     answer.value(tableNumber).toString(), answer.value(department).toString(),
+                     answer.value(position).toString()});
+    }
+}
+
+void AttendanceSheet::readDays(db::Query &answer)
+{
+    const int id = answer.fieldIndex(QStringLiteral("EmployeeID"));
+    const int firstTime = answer.fieldIndex(QStringLiteral("FirstTime"));
+    const int firstDevice = answer.fieldIndex(QStringLiteral("FirstDevice"));
+    const int lastTime = answer.fieldIndex(QStringLiteral("LastTime"));
+    const int lastDevice = answer.fieldIndex(QStringLiteral("LastDevice"));
+    const int count = answer.fieldIndex(QStringLiteral("EventCount"));
+    QHash<QString, int> employeeIndex;
+    employeeIndex.reserve(qsizetype(m_employees.size()));
+    for (int i = 0; i < int(m_employees.size()); ++i)
+        employeeIndex.insert(m_employees[std::size_t(i)].id, i);
+    // The answer comes in no particular order: each employee's days are gathered, then put in order.
+    std::vector<std::vector<AttendanceDay>> byEmployee(m_employees.size());
+    for (AttendanceDay &day : m_days)
+        byEmployee[std::size_t(day.employee)].push_back(std::move(day));
     // Device names repeat on every row: one copy of each.
     QHash<QString, QString> names;
     const auto name = [&names](const QVariant &value) {
@@ -92,26 +108,38 @@ AttendanceSheet AttendanceSheet::load(db::Query &answer, const QDate &from, cons
         const auto known = names.constFind(text);
         return known != names.constEnd() ? *known : *names.insert(text, text);
     };
+    QString lastId;
+    int employee = -1;
     while (answer.next()) {
         const QString employeeId = answer.value(id).toString();
-        if (sheet.m_employees.empty() || sheet.m_employees.back().id != employeeId) {
-            sheet.addEmployee({employeeId, answer.value(fullName).toString(), answer.value(tableNumber).toString(),
-                               answer.value(department).toString(), answer.value(position).toString()});
+        if (employeeId != lastId) {
+            lastId = employeeId;
+            employee = employeeIndex.value(employeeId, -1);
         }
-        const QVariant date = answer.value(day);
-        if (date.isNull())
-            continue; // an employee without a day with events
-        AttendanceDay row;
-        row.employee = int(sheet.m_employees.size()) - 1;
-        row.date = toStamp(date).date;
-        row.first = toStamp(answer.value(firstTime)).time;
-        row.firstDevice = name(answer.value(firstDevice));
-        row.last = toStamp(answer.value(lastTime)).time;
-        row.lastDevice = name(answer.value(lastDevice));
-        row.events = answer.value(count).toInt();
-        sheet.addDay(std::move(row));
+        if (employee < 0)
+            continue; // not among the employees read: one who joined the search's criteria since
+        const Stamp first = toStamp(answer.value(firstTime));
+        AttendanceDay day;
+        day.employee = employee;
+        day.date = first.date;
+        day.first = first.time;
+        day.firstDevice = name(answer.value(firstDevice));
+        day.last = toStamp(answer.value(lastTime)).time;
+        day.lastDevice = name(answer.value(lastDevice));
+        day.events = answer.value(count).toInt();
+        byEmployee[std::size_t(employee)].push_back(std::move(day));
     }
-    return sheet;
+    m_days.clear();
+    std::size_t total = 0;
+    for (const std::vector<AttendanceDay> &days : byEmployee)
+        total += days.size();
+    m_days.reserve(total);
+    for (std::vector<AttendanceDay> &days : byEmployee) {
+        const auto byDate = [](const AttendanceDay &a, const AttendanceDay &b) { return a.date < b.date; };
+        if (!std::is_sorted(days.begin(), days.end(), byDate))
+            std::sort(days.begin(), days.end(), byDate);
+        std::move(days.begin(), days.end(), std::back_inserter(m_days));
+    }
 }
 
 std::vector<AttendanceDay> AttendanceSheet::rows(bool absences, const QDate &today) const

@@ -37,8 +37,8 @@ struct AttendanceDay
     int minutesOnSite() const;
 };
 
-// The answer of the attendance statement for a day range: every employee of the search, in the
-// search's order, and their days with events.
+// The attendance sheet for a day range: every employee of the search, in the search's order, and
+// their days with events.
 class AttendanceSheet
 {
 public:
@@ -48,8 +48,11 @@ public:
         , m_to(to)
     {}
 
-    // Reads every row the opened answer still has. An error propagates.
-    static AttendanceSheet load(db::Query &answer, const QDate &from, const QDate &to);
+    // Read every row the opened answer of the employee statement, then that of the day statement,
+    // still has (see AttendanceStatement). A day of an employee the sheet does not hold is left out.
+    // An error propagates.
+    void readEmployees(db::Query &answer);
+    void readDays(db::Query &answer);
 
     void addEmployee(AttendanceEmployee employee) { m_employees.push_back(std::move(employee)); }
     void addDay(AttendanceDay day) { m_days.push_back(std::move(day)); }

@@ -185,10 +185,8 @@ void TFAttendance::cxButOKClick()
     app::runAction(
         kTitle, QStringLiteral("Ждите, идет построение табеля..."),
         [&] {
-            db::Query query(m_connection);
-            attendance::AttendanceStatement::bindTo(query, m_criteria, from, to, today);
-            query.open();
-            FDQAttendance->setSheet(attendance::AttendanceSheet::load(query, from, to), today);
+            FDQAttendance->setSheet(attendance::AttendanceStatement::read(m_connection, m_criteria, from, to, today),
+                                    today);
         },
         app::Repaint::Yes);
 }

@@ -287,7 +287,9 @@ QList<QStringList> attendanceShapes()
     every.department = QStringLiteral("|A|B|");
     every.genderIndex = 2;
     every.ageOn = true;
-    return {attendance::AttendanceStatement::statementLines({}), attendance::AttendanceStatement::statementLines(every)};
+    using attendance::AttendanceStatement;
+    return {AttendanceStatement::employeeLines({}), AttendanceStatement::employeeLines(every),
+            AttendanceStatement::dayLines({}), AttendanceStatement::dayLines(every)};
 }
 
 QList<QStringList> otherShapes()
