@@ -3,7 +3,6 @@
 #include "db/Query.h"
 
 #include <algorithm>
-#include <iterator>
 #include <QDateTime>
 #include <QHash>
 
@@ -97,10 +96,6 @@ void AttendanceSheet::readDays(db::Query &answer)
     employeeIndex.reserve(qsizetype(m_employees.size()));
     for (int i = 0; i < int(m_employees.size()); ++i)
         employeeIndex.insert(m_employees[std::size_t(i)].id, i);
-    // The answer comes in no particular order: each employee's days are gathered, then put in order.
-    std::vector<std::vector<AttendanceDay>> byEmployee(m_employees.size());
-    for (AttendanceDay &day : m_days)
-        byEmployee[std::size_t(day.employee)].push_back(std::move(day));
     // Device names repeat on every row: one copy of each.
     QHash<QString, QString> names;
     const auto name = [&names](const QVariant &value) {
@@ -127,19 +122,12 @@ void AttendanceSheet::readDays(db::Query &answer)
         day.last = toStamp(answer.value(lastTime)).time;
         day.lastDevice = name(answer.value(lastDevice));
         day.events = answer.value(count).toInt();
-        byEmployee[std::size_t(employee)].push_back(std::move(day));
+        m_days.push_back(std::move(day));
     }
-    m_days.clear();
-    std::size_t total = 0;
-    for (const std::vector<AttendanceDay> &days : byEmployee)
-        total += days.size();
-    m_days.reserve(total);
-    for (std::vector<AttendanceDay> &days : byEmployee) {
-        const auto byDate = [](const AttendanceDay &a, const AttendanceDay &b) { return a.date < b.date; };
-        if (!std::is_sorted(days.begin(), days.end(), byDate))
-            std::sort(days.begin(), days.end(), byDate);
-        std::move(days.begin(), days.end(), std::back_inserter(m_days));
-    }
+    // The answer comes in no particular order; one row per employee and day.
+    std::sort(m_days.begin(), m_days.end(), [](const AttendanceDay &a, const AttendanceDay &b) {
+        return a.employee != b.employee ? a.employee < b.employee : a.date < b.date;
+    });
 }
 
 std::vector<AttendanceDay> AttendanceSheet::rows(bool absences, const QDate &today) const
