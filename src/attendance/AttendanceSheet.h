@@ -55,7 +55,6 @@ public:
     void readDays(db::Query &answer);
 
     void addEmployee(AttendanceEmployee employee) { m_employees.push_back(std::move(employee)); }
-    void addDay(AttendanceDay day) { m_days.push_back(std::move(day)); }
 
     const std::vector<AttendanceEmployee> &employees() const { return m_employees; }
     const std::vector<AttendanceDay> &days() const { return m_days; }
