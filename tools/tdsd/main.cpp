@@ -1,0 +1,5 @@
+// Replaced by the server's command line.
+int main()
+{
+    return 0;
+}
