@@ -18,6 +18,7 @@
 #include "search/PopupComboBox.h"
 #include "search/SearchStatement.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
@@ -146,7 +147,7 @@ void TestAttendance::init()
     m_env->openedUrls.clear();
     m_env->setNow(QDateTime(kLater, QTime(9, 30)));
     m_connection = std::make_unique<db::Connection>();
-    m_connection->setConnectionString(db::sqliteConnectionString(m_file));
+    m_connection->setConnectionString(testConnectionString(m_file));
 }
 
 void TestAttendance::cleanup()
@@ -510,7 +511,7 @@ void TestAttendance::failedSheetLeavesTableEmpty()
     QVERIFY(!window->Excel1->isEnabled()); // no exporter, no export
 
     m_connection->close();
-    m_connection->setConnectionString(db::sqliteConnectionString(m_brokenFile));
+    m_connection->setConnectionString(testConnectionString(m_brokenFile));
     QTest::mouseClick(window->cxButOK, Qt::LeftButton);
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Табель!"));

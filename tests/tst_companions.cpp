@@ -13,6 +13,7 @@
 #include "reports/TableSource.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
@@ -92,7 +93,7 @@ void TestCompanions::init()
     m_env->messages.clear();
     m_env->setNow(QDateTime(kDay.addDays(1), QTime(9, 30)));
     m_connection = std::make_unique<db::Connection>();
-    m_connection->setConnectionString(db::sqliteConnectionString(m_file));
+    m_connection->setConnectionString(testConnectionString(m_file));
 }
 
 void TestCompanions::cleanup()
@@ -292,7 +293,7 @@ void TestCompanions::failedSearchLeavesGridEmpty()
     QVERIFY(window->FDQOtchet1->rowCount() > 0);
 
     m_connection->close();
-    m_connection->setConnectionString(db::sqliteConnectionString(m_brokenFile));
+    m_connection->setConnectionString(testConnectionString(m_brokenFile));
     search(5, 3);
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Запрос на сервер!"));

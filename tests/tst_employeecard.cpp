@@ -13,6 +13,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -144,7 +145,7 @@ QString pictureRows()
 std::unique_ptr<db::Connection> openFixture(const QString &file)
 {
     auto connection = std::make_unique<db::Connection>();
-    connection->setConnectionString(db::sqliteConnectionString(file));
+    connection->setConnectionString(testConnectionString(file));
     connection->open();
     return connection;
 }

@@ -12,6 +12,7 @@
 #include "reports/ReportPreview.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
@@ -162,7 +163,7 @@ void TestEmployeeReport::cleanup()
 EmployeeReport TestEmployeeReport::loadEmployee(const QString &empId)
 {
     db::Connection connection;
-    connection.setConnectionString(db::sqliteConnectionString(m_file));
+    connection.setConnectionString(testConnectionString(m_file));
     EmployeeReport report;
     report.loadEmployee(connection, empId);
     return report;

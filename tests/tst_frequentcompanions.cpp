@@ -16,6 +16,7 @@
 #include "reports/TableSource.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
@@ -125,7 +126,7 @@ void TestFrequentCompanions::init()
     m_env->openedUrls.clear();
     m_env->setNow(QDateTime(kBusyDay.addDays(1), QTime(9, 30)));
     m_connection = std::make_unique<db::Connection>();
-    m_connection->setConnectionString(db::sqliteConnectionString(m_file));
+    m_connection->setConnectionString(testConnectionString(m_file));
 }
 
 void TestFrequentCompanions::cleanup()
@@ -315,7 +316,7 @@ void TestFrequentCompanions::refreshedByOkOnly()
 
     // A failed search empties both tabs.
     m_connection->close();
-    m_connection->setConnectionString(db::sqliteConnectionString(m_brokenFile));
+    m_connection->setConnectionString(testConnectionString(m_brokenFile));
     search(kFirstDay, kSecondDay);
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Запрос на сервер!"));

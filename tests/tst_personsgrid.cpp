@@ -10,6 +10,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -78,7 +79,7 @@ void TestPersonsGrid::initTestCase()
     m_env = std::make_unique<TestEnvironment>();
     const QString file = createAcsFixture(m_env->folder() + "/acs.sqlite");
     m_connection = std::make_unique<db::Connection>();
-    m_connection->setConnectionString(db::sqliteConnectionString(file));
+    m_connection->setConnectionString(testConnectionString(file));
     m_connection->open();
 }
 

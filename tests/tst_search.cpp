@@ -9,6 +9,7 @@
 #include "search/SearchStatement.h"
 #include "search/SearchTarget.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -150,7 +151,7 @@ void TestSearch::init()
     m_status = std::make_unique<QLabel>();
     app::StatusText::setLabel(m_status.get());
     m_target = std::make_unique<FakeTarget>();
-    m_target->connection().setConnectionString(db::sqliteConnectionString(m_file));
+    m_target->connection().setConnectionString(testConnectionString(m_file));
     m_dialog = new TFSearch(*m_target);
     m_target->button = m_dialog->cxButFiltr1;
     m_dialog->show();
@@ -374,7 +375,7 @@ void TestSearch::errors()
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("Это не база данных, а текст.\n");
         text.close();
-        m_target->connection().setConnectionString(db::sqliteConnectionString(file));
+        m_target->connection().setConnectionString(testConnectionString(file));
     }
     m_status->setText(QStringLiteral("прежний текст"));
     search();

@@ -9,6 +9,7 @@
 #include "search/PopupComboBox.h"
 #include "search/SearchTarget.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -110,7 +111,7 @@ void TestSearchDialog::init()
     m_env->messages.clear();
     m_env->setNow(QDateTime(QDate(2024, 8, 24), QTime(9, 30)));
     m_target = std::make_unique<ConnectionOnly>();
-    m_target->connection().setConnectionString(db::sqliteConnectionString(m_file));
+    m_target->connection().setConnectionString(testConnectionString(m_file));
     FSearch = m_dialog = new TFSearch(*m_target);
     m_dialog->show();
 }
@@ -308,7 +309,7 @@ void TestSearchDialog::lookupsAreReadOnFirstDropDown()
 
     // An open list is not read again; once the connection closed it is, at the next drop-down.
     m_target->connection().close();
-    m_target->connection().setConnectionString(db::sqliteConnectionString(m_otherFile));
+    m_target->connection().setConnectionString(testConnectionString(m_otherFile));
     QVERIFY(!m_dialog->FDQFam->isActive());
     m_target->connection().open();
     m_dialog->cxLookBoxFAM->showPopup();

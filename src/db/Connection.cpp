@@ -12,8 +12,14 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <atomic>
 #include <sqlite3.h>
+#ifdef Q_OS_WIN
+#include <windows.h> // the ODBC headers need it there
+#endif
+#include <sql.h>
+#include <sqlext.h>
 
 namespace db {
 
@@ -36,6 +42,9 @@ sqlite3 *sqliteHandle(const QSqlDatabase &database)
 // Login time-out for SQL Server: without it a server that accepts the connection and never
 // answers would hang the program for minutes.
 constexpr int kLoginTimeoutSeconds = 15;
+
+constexpr int kDefaultQueryTimeoutSeconds = 30;
+constexpr int kMaxQueryTimeoutSeconds = 24 * 60 * 60;
 
 } // namespace
 
@@ -68,6 +77,27 @@ bool Connection::isOpen() const
 QSqlDatabase Connection::database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+int Connection::queryTimeoutSeconds()
+{
+    return app::Ini_ReadInteger(QStringLiteral("Connect"), QStringLiteral("QueryTimeout"), kDefaultQueryTimeoutSeconds,
+                                0, kMaxQueryTimeoutSeconds);
+}
+
+void Connection::applyQueryTimeout(QSqlQuery &query) const
+{
+    if (m_sqlite || !query.result())
+        return;
+    // Qt's ODBC driver allocates the statement handle in prepare() and keeps it for exec().
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
+        return;
+    SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData());
+    if (!statement)
+        return;
+    const auto seconds = static_cast<SQLULEN>(queryTimeoutSeconds());
+    SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
 }
 
 void Connection::fail(const QString &message)

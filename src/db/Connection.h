@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlQuery;
+
 namespace db {
 
 struct ConnectionParams;
@@ -35,6 +37,13 @@ public:
     void close();
 
     QSqlDatabase database() const;
+
+    // Gives a statement prepared on this connection the query time-out of the settings, so that a
+    // server that stops answering fails the statement instead of freezing the program. SQL Server only:
+    // the embedded database answers from the file.
+    void applyQueryTimeout(QSqlQuery &query) const;
+    // Seconds a statement may wait for the server: [Connect] QueryTimeout, 0 for no limit.
+    static int queryTimeoutSeconds();
 
     // Reports an error of an operation on this connection: the error event first,
     // then db::DbError to the caller.

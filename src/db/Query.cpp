@@ -144,6 +144,7 @@ void Query::open()
     WaitCursor wait;
     if (!query->prepare(sent))
         m_connection.fail(query->lastError().text());
+    m_connection.applyQueryTimeout(*query);
     for (const QString &name : parameterNames(sent)) {
         const auto found = m_params.constFind(name.toUpper());
         if (found == m_params.constEnd())

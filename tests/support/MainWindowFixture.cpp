@@ -5,6 +5,7 @@
 #include "main/UMain.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
+#include "support/TestDatabase.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -16,7 +17,7 @@ TFMain *createMainWindowOn(const QString &databaseFile)
 {
     auto *window = new TFMain;
     window->TimerConnect->stop();
-    window->FDConnectionKovantis->setConnectionString(db::sqliteConnectionString(databaseFile));
+    window->FDConnectionKovantis->setConnectionString(testConnectionString(databaseFile));
     return window;
 }
 
