@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #ifdef Q_OS_WIN
@@ -104,6 +105,21 @@ void Connection::fail(const QString &message)
 {
     Q_EMIT error(message);
     throw DbError(message);
+}
+
+bool Connection::isLinkFailure(const QSqlError &error)
+{
+    // Qt's ODBC driver gives the diagnostic records' SQLSTATEs, joined by ';'.
+    const QStringList states = error.nativeErrorCode().split(u';', Qt::SkipEmptyParts);
+    return std::any_of(states.cbegin(), states.cend(),
+                       [](const QString &state) { return state.trimmed().startsWith(QLatin1String("08")); });
+}
+
+void Connection::failStatement(const QSqlError &error)
+{
+    if (!m_sqlite && isLinkFailure(error))
+        close();
+    fail(error.text());
 }
 
 void Connection::ensureOpen()

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace db {
@@ -48,6 +49,12 @@ public:
     // Reports an error of an operation on this connection: the error event first,
     // then db::DbError to the caller.
     [[noreturn]] void fail(const QString &message);
+    // Reports a failed statement the same way. When the driver says the link to the server is gone,
+    // the connection is closed first, so that the program shows it closed and the next "Соединить"
+    // opens it anew instead of reusing a dead link.
+    [[noreturn]] void failStatement(const QSqlError &error);
+    // True for an ODBC error of the connection class (SQLSTATE 08xxx): the server went away.
+    static bool isLinkFailure(const QSqlError &error);
 
 Q_SIGNALS:
     // Queries on the connection drop their results here.

@@ -142,8 +142,14 @@ void Query::open()
     auto query = std::make_unique<QSqlQuery>(m_connection.database());
     query->setForwardOnly(true);
     WaitCursor wait;
+    // A failure may close the connection (a lost link): the statement goes before that.
+    const auto failWith = [&](std::unique_ptr<QSqlQuery> &failed) {
+        const QSqlError error = failed->lastError();
+        failed.reset();
+        m_connection.failStatement(error);
+    };
     if (!query->prepare(sent))
-        m_connection.fail(query->lastError().text());
+        failWith(query);
     m_connection.applyQueryTimeout(*query);
     for (const QString &name : parameterNames(sent)) {
         const auto found = m_params.constFind(name.toUpper());
@@ -152,7 +158,7 @@ void Query::open()
         query->bindValue(u':' + name, engineValue(*found, sqlite));
     }
     if (!query->exec())
-        m_connection.fail(query->lastError().text());
+        failWith(query);
     const QSqlRecord record = query->record();
     for (int i = 0; i < record.count(); ++i)
         m_fieldNames << record.fieldName(i);
@@ -180,7 +186,7 @@ bool Query::next()
     if (m_query->next())
         return true;
     if (m_query->lastError().isValid())
-        m_connection.fail(m_query->lastError().text());
+        m_connection.failStatement(m_query->lastError());
     return false;
 }
 
