@@ -117,9 +117,15 @@ bool Connection::isLinkFailure(const QSqlError &error)
 
 void Connection::failStatement(const QSqlError &error)
 {
-    if (!m_sqlite && isLinkFailure(error))
-        close();
-    fail(error.text());
+    const QString message = error.text();
+    if (m_sqlite || !isLinkFailure(error))
+        fail(message);
+    // The error event sees the connection as it was when the statement failed, so it does not start
+    // a new connection (which would empty the result table of the rows already read); then the dead
+    // link is closed and the lamp shows it.
+    Q_EMIT this->error(message);
+    close();
+    throw DbError(message);
 }
 
 void Connection::ensureOpen()

@@ -50,7 +50,7 @@ public:
     // then db::DbError to the caller.
     [[noreturn]] void fail(const QString &message);
     // Reports a failed statement the same way. When the driver says the link to the server is gone,
-    // the connection is closed first, so that the program shows it closed and the next "Соединить"
+    // the connection is then closed, so that the program shows it closed and the next "Соединить"
     // opens it anew instead of reusing a dead link.
     [[noreturn]] void failStatement(const QSqlError &error);
     // True for an ODBC error of the connection class (SQLSTATE 08xxx): the server went away.
