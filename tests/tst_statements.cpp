@@ -1,6 +1,8 @@
 // ctest-label: db
 // Every statement the program sends, written once in T-SQL, run unchanged on the embedded SQLite
 // ACS database through the connection and query objects the program uses.
+#include "companions/CompanionStatement.h"
+#include "companions/DeviceListStatement.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
@@ -301,7 +303,7 @@ void TestStatements::companionHeaderAndDevices()
     QCOMPARE(rows(header, {{QStringLiteral("_id"), guid("0EEEE")}}, fields), QList<QVariantList>());
 
     // Devices with events dated yesterday or today by the database's clock.
-    const QStringList devices = statements::companionDevices();
+    const QStringList devices = companions::DeviceListStatement::statementLines();
     m_env->setNow(QDateTime(QDate(2024, 8, 25), QTime(0, 0, 1)));
     QCOMPARE(column(devices, {}, QStringLiteral("Value")),
              (QVariantList{QStringLiteral("Проходная 1"), QStringLiteral("Турникет 2")}));
@@ -341,8 +343,8 @@ void TestStatements::companionSearch()
     if (!device.isEmpty())
         params << std::pair<QString, QVariant>(QStringLiteral("Turniket"), device);
     QStringList found;
-    for (const QVariant &v :
-         column(statements::companionSearch(after, before, !device.isEmpty()), params, QStringLiteral("DateTime")))
+    for (const QVariant &v : column(companions::CompanionStatement::statementLines(before, after, !device.isEmpty()),
+                                    params, QStringLiteral("DateTime")))
         found << v.toString().mid(11);
     QCOMPARE(found, times);
 }

@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "search/DepartmentList.h"
+#include "search/LookupStatements.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +23,6 @@
 namespace search {
 
 namespace {
-
-const QString kDepartments = QStringLiteral("SELECT DISTINCT NAME FROM EmployeeGroup WHERE IsRemoved = 0 ORDER BY NAME");
 
 // Shows a cell's whole text as a hint only when the cell is too narrow for it.
 class ClippedTextHint : public QStyledItemDelegate
@@ -126,7 +125,7 @@ void DepartmentChooser::prepare(db::Connection &connection)
     const auto resume = qScopeGuard([this] { cxGrid1->setUpdatesEnabled(true); });
     if (cxGrid1TablPodrazdelenia->isEmpty()) {
         db::Query query(connection);
-        query.setSql({kDepartments});
+        query.setSql(departmentListLines());
         query.open();
         QStringList names;
         while (query.next())

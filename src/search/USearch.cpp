@@ -8,6 +8,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "search/DepartmentChooser.h"
+#include "search/LookupStatements.h"
 #include "search/PopupComboBox.h"
 #include "search/SearchTarget.h"
 
@@ -261,9 +262,9 @@ void TFSearch::FormCreate()
         cxDatePo->setDate(today);
         db::Connection &connection = m_target.connection();
         FDQDolgnost = std::make_unique<db::Query>(connection);
-        FDQDolgnost->setSql({QStringLiteral("SELECT DISTINCT Name FROM EmployeePosition WHERE IsRemoved = 0 ORDER BY Name")});
+        FDQDolgnost->setSql(search::positionListLines());
         FDQFam = std::make_unique<db::Query>(connection);
-        FDQFam->setSql({QStringLiteral("SELECT DISTINCT LastName FROM Employee WHERE IsRemoved = 0 ORDER BY LastName")});
+        FDQFam->setSql(search::lastNameListLines());
     });
     if (!failure.isEmpty())
         app::Messages::error(QStringLiteral("Открытие формы!"), failure);

@@ -9,95 +9,93 @@
 #include "companions/DeviceListStatement.h"
 #include "gallery/PhotoStatement.h"
 #include "reports/EmployeeReport.h"
+#include "search/LookupStatements.h"
 #include "search/SearchStatement.h"
 
 #include <functional>
 
 namespace statements {
 
+namespace {
+
+// One criterion's clause as the program's criteria line writes it, without the leading " AND ".
+QString clauseOf(const search::SearchCriteria &criteria)
+{
+    return search::SearchStatement::criteriaLine(criteria).mid(QStringLiteral(" AND ").size());
+}
+
+search::SearchCriteria withText(QString search::SearchCriteria::*field, bool substring)
+{
+    search::SearchCriteria criteria;
+    criteria.*field = QStringLiteral("x");
+    criteria.substring = substring;
+    return criteria;
+}
+
+} // namespace
+
 QStringList employeeSearch(bool events, const QStringList &clauses)
 {
-    QStringList lines{
-        QStringLiteral("SELECT e1._id, e1.LastName, e1.FirstName, e1.SecondName, e1.FullName, e1.ResidentialAddress, "),
-        QStringLiteral("e1.PassportDateOfBirth, e1.TableNumber, e1.Comment, e1.IsAccessLevelsInherited, "
-                       "e1.IsWorkSchedulesInherited, "),
-        QStringLiteral("e1.CreationDateTime, e1.ModificationDateTime, e1.IsLocked, e1.EmployeeGroupID, "),
-        QStringLiteral("eg1.Name as EmpGroup, eg1.PARENTID, "),
-        QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
-                       "IsGROUPWorkSchedulesInherited, "),
-        QStringLiteral("ep1.Name as EmpPosition, eg2.Name as GroupName, "),
-        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast, "),
-        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
-                       "PAUL, "),
-        events ? QStringLiteral("cast(l1.DateTime as DATE) AS LogData, cast(l1.DateTime as time) AS LogTime, "
-                                "l1.Message, l1.Details, p1.Value AS Turniket ")
-               : QStringLiteral("cast(GETDATE() as DATE) AS LogData, cast(GETDATE() as time) AS LogTime, cast('' as "
-                                "nvarchar) AS Message, cast('' as nvarchar) AS Details, cast('' as nvarchar) AS "
-                                "Turniket "),
-        QStringLiteral("FROM Employee e1 "),
-        QStringLiteral("INNER JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
-        QStringLiteral("LEFT JOIN EmployeeGroup eg2 ON eg1.ParentID = eg2._ID "),
-        QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
-    };
-    if (events) {
-        lines << QStringLiteral("inner join Log l1 on e1._id = l1.EmployeeID ")
-              << QStringLiteral("inner join Property p1 on l1.DriverID = p1._idResource ")
-              << QStringLiteral("WHERE (p1.PropertyName = 'Name') AND (e1.IsRemoved = :IsRemoved) ");
-    } else {
-        lines << QStringLiteral("WHERE (e1.IsRemoved = :IsRemoved)");
-    }
-    lines << (clauses.isEmpty() ? QString() : QStringLiteral(" AND ") + clauses.join(QStringLiteral(" AND ")));
-    lines << (events ? QStringLiteral(" ORDER BY l1.DateTime")
-                     : QStringLiteral(" ORDER BY eg1.Name, e1.LastName, e1.FirstName, e1.SecondName"));
+    search::SearchCriteria mode;
+    mode.events = events;
+    QStringList lines = search::SearchStatement::statementLines(mode);
+    // The criteria line stands just before the order, where SearchStatement itself reads it.
+    lines[lines.size() - 2] =
+        clauses.isEmpty() ? QString() : QStringLiteral(" AND ") + clauses.join(QStringLiteral(" AND "));
     return lines;
 }
 
 QString lastNamePart()
 {
-    return QStringLiteral("(upper(e1.LastName) LIKE upper('%'+:FAM+'%'))");
+    return clauseOf(withText(&search::SearchCriteria::lastName, true));
 }
 
 QString lastNameEqual()
 {
-    return QStringLiteral("(e1.LastName = :FAM)");
+    return clauseOf(withText(&search::SearchCriteria::lastName, false));
 }
 
 QString departmentList()
 {
-    return QStringLiteral("(:PODRAZD LIKE '%|'+eg1.Name+'|%')");
+    search::SearchCriteria criteria;
+    criteria.department = QStringLiteral("|x|");
+    return clauseOf(criteria);
 }
 
 QString departmentName()
 {
-    return QStringLiteral("(eg1.Name = :PODRAZD)");
+    return clauseOf(withText(&search::SearchCriteria::department, false));
 }
 
 QString positionPart()
 {
-    return QStringLiteral("(upper(ep1.Name) LIKE upper('%'+:DOLZHNOST+'%'))");
+    return clauseOf(withText(&search::SearchCriteria::position, true));
 }
 
 QString tableNumber()
 {
-    return QStringLiteral("(e1.TableNumber = :TABNUM)");
+    return clauseOf(withText(&search::SearchCriteria::tableNumber, false));
 }
 
 QString gender(int kept)
 {
-    return QStringLiteral("(case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else %1 end "
-                          "= %1)")
-        .arg(kept);
+    search::SearchCriteria criteria;
+    criteria.genderIndex = kept;
+    return clauseOf(criteria);
 }
 
 QString birthRange()
 {
-    return QStringLiteral("((e1.PassportDateOfBirth IS NOT NULL) AND (e1.PassportDateOfBirth >= :BIRTH_S) "
-                          "AND (e1.PassportDateOfBirth <= :BIRTH_PO))");
+    search::SearchCriteria criteria;
+    criteria.ageOn = true;
+    return clauseOf(criteria);
 }
 
 QString eventRange()
 {
-    return QStringLiteral("(l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND  CAST(:PO_DATE AS DATETIME2))");
+    search::SearchCriteria criteria;
+    criteria.events = true;
+    return clauseOf(criteria);
 }
 
 QStringList companionSearch(int after, int before, bool oneDevice)
@@ -125,68 +123,52 @@ QStringList companionSearch(int after, int before, bool oneDevice)
     return lines;
 }
 
+QStringList companionDevices()
+{
+    return {QStringLiteral(
+        "select distinct p1.Value, p1._idResource from Log l1 inner join Property p1 on l1.DriverID = p1._idResource "
+        "and p1.PropertyName = 'Name' where CAST(l1.DateTime AS DATE) BETWEEN CAST(DATEADD(day, -1, getdate()) AS "
+        "DATE) AND CAST(getdate() AS DATE) order by p1.Value")};
+}
+
 QStringList lastNames()
 {
-    return {QStringLiteral("SELECT DISTINCT LastName FROM Employee WHERE IsRemoved = 0 ORDER BY LastName")};
+    return search::lastNameListLines();
 }
 
 QStringList positions()
 {
-    return {QStringLiteral("SELECT DISTINCT Name FROM EmployeePosition WHERE IsRemoved = 0 ORDER BY Name")};
+    return search::positionListLines();
 }
 
 QStringList departments()
 {
-    return {QStringLiteral("SELECT DISTINCT NAME FROM EmployeeGroup WHERE IsRemoved = 0 ORDER BY NAME")};
+    return search::departmentListLines();
 }
 
 QStringList cardKeys()
 {
-    return {
-        QStringLiteral("SELECT a1.AssignmentModificationDateTime, case when a1.AssignmentModificationType = 0 then "
-                       "'Активный' when "),
-        QStringLiteral("a1.AssignmentModificationType = 1 then 'Удален' when a1.AssignmentModificationType = 2 then "
-                       "'Утерян' end as KeysType, "),
-        QStringLiteral("k1.KeyNumber, concat(cast(k1.StartDate as nvarchar),' - '+cast(k1.EndDate as nvarchar)) as "
-                       "Cardperiod, "),
-        QStringLiteral("case when c1.Name is null then 'Не определен' else c1.Name end AS CardName FROM "
-                       "[AcsKey2EmployeeAssignment] a1 "),
-        QStringLiteral("inner join [AcsKeys] k1 on a1.AcsKeyId = k1.[KeyNumber] "),
-        QStringLiteral("left join [CardType] c1 on k1.CardTypeID = c1._id "),
-        QStringLiteral("WHERE a1.EmployeeId = :_id ORDER BY AssignmentModificationType "),
-    };
+    return browser::cardStatements().acsKeys;
 }
 
 QStringList phones()
 {
-    return {
-        QStringLiteral("SELECT Description, [CountryCode]+'('+[CityCode]+')'+[Number] as Tlf from [PhoneNumbers] "),
-        QStringLiteral("WHERE EmployeeId = :_id ORDER BY [PhoneOrder] "),
-    };
+    return browser::cardStatements().tlfs;
 }
 
 QStringList photo()
 {
-    return {QStringLiteral(
-        "SELECT EmployeeID, Photo FROM EmployeePhoto WHERE EmployeeImageType = :ImageType and EmployeeID = :_id")};
+    return browser::cardStatements().photo;
 }
 
 QStringList groupAccessLevels()
 {
-    return {
-        QStringLiteral("SELECT A.ENDDATE, AL1.NAME, AL1.DESCRIPTION FROM EmployeeGroupAcsAccessLevel A "),
-        QStringLiteral("INNER JOIN AcsAccessLevel AL1 ON A.AcsAccessLevelID = AL1._ID "),
-        QStringLiteral("WHERE A.EmployeeGroupID = :EmployeeGroupID "),
-    };
+    return browser::cardStatements().groupAccess;
 }
 
 QStringList employeeAccessLevels()
 {
-    return {
-        QStringLiteral("SELECT A.ENDDATE, AL1.NAME, AL1.DESCRIPTION FROM EmployeeAcsAccessLevel A "),
-        QStringLiteral("INNER JOIN AcsAccessLevel AL1 ON A.AcsAccessLevelID = AL1._ID "),
-        QStringLiteral("WHERE A.EmployeeID = :EmployeeID "),
-    };
+    return browser::cardStatements().employeeAccess;
 }
 
 QStringList eventHistory()
@@ -196,20 +178,7 @@ QStringList eventHistory()
 
 QStringList companionHeader()
 {
-    return {
-        QStringLiteral("select eg.Name as GroupName, ep.Name as PositionName, e.FullName, e.IsLocked from Employee e "),
-        QStringLiteral("left join EmployeeGroup eg on e.EmployeeGroupID = eg._id "),
-        QStringLiteral("left join EmployeePosition ep on e.EmployeePositionID = ep._id "),
-        QStringLiteral("where e._id = :_id"),
-    };
-}
-
-QStringList companionDevices()
-{
-    return {QStringLiteral(
-        "select distinct p1.Value, p1._idResource from Log l1 inner join Property p1 on l1.DriverID = p1._idResource "
-        "and p1.PropertyName = 'Name' where CAST(l1.DateTime AS DATE) BETWEEN CAST(DATEADD(day, -1, getdate()) AS "
-        "DATE) AND CAST(getdate() AS DATE) order by p1.Value")};
+    return companions::CompanionHeader::statementLines();
 }
 
 QStringList report()

@@ -5,14 +5,15 @@
 #include <QStringList>
 
 // Every statement the program sends, reachable from one place, so that tests can run the read-only
-// check and the dialect over all of them. Statements whose code has not landed yet are written here
-// as text; a statement builder in src takes their place as one line in kSources (ProgramStatements.cpp).
+// check and the dialect over all of them. Each comes from the builder the sending code uses; only the
+// companion statements as first written are kept as text, as references for their rewrites.
 namespace statements {
 
-// The employee search: fixed lines, the mode's lines (pass events or not), the criteria and the order.
+// The employee search as SearchStatement builds it for the mode (pass events or not), with these
+// clauses in place of its criteria line.
 QStringList employeeSearch(bool events, const QStringList &clauses);
 
-// The criteria lines of the employee search.
+// Single clauses of the search's criteria line, as SearchStatement writes them.
 QString lastNamePart();     // :FAM, part of the last name
 QString lastNameEqual();    // :FAM, the whole last name
 QString departmentList();   // :PODRAZD, "|name|name|"
@@ -26,7 +27,9 @@ QString eventRange();       // :S_DATE, :PO_DATE
 // The companion search with its two second counts written into the text, and the device list, as
 // first written: the references the statements the program sends are compared with.
 QStringList companionSearch(int after, int before, bool oneDevice);
+QStringList companionDevices();
 
+// The statements of the program's builders, under the names the tests use.
 QStringList lastNames();
 QStringList positions();
 QStringList departments();
@@ -37,7 +40,6 @@ QStringList groupAccessLevels();
 QStringList employeeAccessLevels();
 QStringList eventHistory();
 QStringList companionHeader();
-QStringList companionDevices();
 QStringList report();
 QStringList galleryPhoto();
 
