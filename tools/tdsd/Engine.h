@@ -2,9 +2,9 @@
 
 #include "ResultSink.h"
 
+#include <memory>
 #include <QHash>
 #include <QString>
-#include <memory>
 
 struct sqlite3;
 
@@ -42,6 +42,10 @@ public:
     // The statement text of a request, for the fault filter: the batch, or the statement an RPC
     // runs (sp_executesql's and sp_prepexec's text, sp_execute's prepared text).
     QString statementText(const RpcCall &call) const;
+
+    // Stops the statement running now, from any thread (an ATTENTION during a long query): it ends as
+    // if ResultSink::row had returned false, with nothing more sent.
+    void interrupt();
 
 private:
     struct Private;

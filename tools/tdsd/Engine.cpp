@@ -1,0 +1,434 @@
+#include "Engine.h"
+
+#include "EngineErrors.h"
+#include "EngineQuery.h"
+#include "StatementKind.h"
+#include "StatementSplitter.h"
+
+#include "db/SqliteAcsFunctions.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace tdsd {
+
+namespace {
+
+// The system procedures clients prepare and run statements with.
+enum class Procedure { ExecuteSql, Prepare, Execute, PrepExec, Unprepare, Other };
+
+Procedure procedureOf(const RpcCall &call)
+{
+    switch (call.procId) {
+    case 10:
+        return Procedure::ExecuteSql;
+    case 11:
+        return Procedure::Prepare;
+    case 12:
+        return Procedure::Execute;
+    case 13:
+        return Procedure::PrepExec;
+    case 15:
+        return Procedure::Unprepare;
+    default:
+        break;
+    }
+    // by name: [sys].[sp_executesql], master..sp_prepare, dbo.sp_execute ...
+    QString name = call.procName.toLower();
+    name.remove(u'[').remove(u']');
+    name = name.section(u'.', -1);
+    if (name == u"sp_executesql")
+        return Procedure::ExecuteSql;
+    if (name == u"sp_prepare")
+        return Procedure::Prepare;
+    if (name == u"sp_execute")
+        return Procedure::Execute;
+    if (name == u"sp_prepexec")
+        return Procedure::PrepExec;
+    if (name == u"sp_unprepare")
+        return Procedure::Unprepare;
+    return Procedure::Other;
+}
+
+QString textOf(const QList<RpcParam> &params, qsizetype i)
+{
+    if (i >= params.size())
+        return {};
+    const SqlValue &value = params[i].value;
+    if (const auto *text = std::get_if<QString>(&value))
+        return *text;
+    if (const auto *bytes = std::get_if<QByteArray>(&value))
+        return QString::fromUtf8(*bytes);
+    return {};
+}
+
+std::optional<qint64> integerOf(const QList<RpcParam> &params, qsizetype i)
+{
+    if (i >= params.size())
+        return std::nullopt;
+    if (const auto *number = std::get_if<qint64>(&params[i].value))
+        return *number;
+    return std::nullopt;
+}
+
+} // namespace
+
+struct Engine::Private
+{
+    struct Prepared
+    {
+        QString statement;
+        QString declarations;
+        QList<DeclaredParameter> parameters;
+    };
+
+    Options options;
+    sqlite3 *handle = nullptr;
+    QHash<int, Prepared> prepared;
+    int nextHandle = 1;
+    int spid = 51;
+
+    ServerIdentity identity() const { return {options.databaseName, options.login, spid}; }
+    Outcome runStatements(const QString &text, const QList<DeclaredParameter> &declared, const QList<SqlValue> &values,
+                          ResultSink &sink);
+    Outcome runStatement(const QString &statement, const QueryContext &context, ResultSink &sink);
+    Outcome use(const QString &database, ResultSink &sink);
+
+    // RPC
+    void executeSql(const RpcCall &call, ResultSink &sink);
+    void prepare(const RpcCall &call, bool execute, ResultSink &sink);
+    void execute(const RpcCall &call, ResultSink &sink);
+    void unprepare(const RpcCall &call, ResultSink &sink);
+    bool valuesOf(const QList<DeclaredParameter> &declared, const QString &declarations, const QString &statement,
+                  const QList<RpcParam> &params, qsizetype first, QList<SqlValue> *values, ResultSink &sink);
+    void returnOutputs(const QList<RpcParam> &params, qsizetype first, ResultSink &sink);
+    const Prepared *preparedOf(const RpcCall &call, ResultSink &sink);
+};
+
+namespace {
+
+QAtomicInt nextSpid(51);
+
+void refuse(ResultSink &sink, const ServerError &error)
+{
+    sink.error(error);
+    sink.statementDone(std::nullopt, true);
+}
+
+} // namespace
+
+Engine::Engine(const Options &options)
+    : d(std::make_unique<Private>())
+{
+    d->options = options;
+    d->spid = nextSpid.fetchAndAddRelaxed(1);
+}
+
+Engine::~Engine()
+{
+    if (d->handle)
+        sqlite3_close_v2(d->handle);
+}
+
+bool Engine::open(QString *error)
+{
+    const auto failed = [&](const QString &message) {
+        if (error)
+            *error = message;
+        if (d->handle)
+            sqlite3_close_v2(d->handle);
+        d->handle = nullptr;
+        return false;
+    };
+    if (!QFileInfo(d->options.databaseFile).isFile())
+        return failed(QStringLiteral("The database file %1 does not exist.").arg(d->options.databaseFile));
+    const QByteArray path = QFileInfo(d->options.databaseFile).absoluteFilePath().toUtf8();
+    if (sqlite3_open_v2(path.constData(), &d->handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        return failed(QStringLiteral("Cannot open %1: %2")
+                          .arg(d->options.databaseFile, QString::fromUtf8(sqlite3_errmsg(d->handle))));
+    }
+    QString problem;
+    if (!db::registerAcsFunctions(d->handle, &problem))
+        return failed(problem);
+    // a file that is no database fails here and not at the first client's query
+    if (sqlite3_exec(d->handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return failed(QStringLiteral("Cannot read %1: %2")
+                          .arg(d->options.databaseFile, QString::fromUtf8(sqlite3_errmsg(d->handle))));
+    }
+    return true;
+}
+
+QString Engine::databaseName() const
+{
+    return d->options.databaseName;
+}
+
+void Engine::interrupt()
+{
+    if (d->handle)
+        sqlite3_interrupt(d->handle);
+}
+
+void Engine::runBatch(const QString &sql, ResultSink &sink)
+{
+    d->runStatements(sql, {}, {}, sink);
+}
+
+Outcome Engine::Private::runStatements(const QString &text, const QList<DeclaredParameter> &declared,
+                                       const QList<SqlValue> &values, ResultSink &sink)
+{
+    const QueryContext context{handle, identity(), declared, values};
+    Outcome outcome = Outcome::Done;
+    for (const QString &statement : splitBatch(text)) {
+        const Outcome one = runStatement(statement, context, sink);
+        if (one == Outcome::Stopped)
+            return one;
+        if (one == Outcome::Failed)
+            outcome = one;
+    }
+    return outcome;
+}
+
+Outcome Engine::Private::runStatement(const QString &statement, const QueryContext &context, ResultSink &sink)
+{
+    if (!handle) {
+        refuse(sink, serverError(4060,
+                                 QStringLiteral("Cannot open database \"%1\" requested by the login. The login "
+                                                "failed.")
+                                     .arg(options.databaseName),
+                                 11));
+        return Outcome::Failed;
+    }
+    const StatementKind kind = classifyStatement(statement);
+    switch (kind.kind) {
+    case StatementKind::Query:
+        return runQuery(statement, context, sink);
+    case StatementKind::Option:
+    case StatementKind::Transaction:
+        sink.statementDone(std::nullopt);
+        return Outcome::Done;
+    case StatementKind::Use:
+        return use(kind.database, sink);
+    case StatementKind::Write:
+        refuse(sink, writeRefusal(kind, options.databaseName, options.readOnlyIntent));
+        return Outcome::Failed;
+    case StatementKind::Other:
+        break;
+    }
+    const QString first = statement.section(QRegularExpression(QStringLiteral("\\s")), 0, 0, QString::SectionSkipEmpty);
+    refuse(sink, serverError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(first.left(30)), 15));
+    return Outcome::Failed;
+}
+
+Outcome Engine::Private::use(const QString &database, ResultSink &sink)
+{
+    if (database.compare(options.databaseName, Qt::CaseInsensitive) != 0) {
+        refuse(sink, serverError(911, QStringLiteral("Database '%1' does not exist. Make sure that the name is entered "
+                                                     "correctly.")
+                                          .arg(database)));
+        return Outcome::Failed;
+    }
+    sink.databaseChanged(options.databaseName, options.databaseName);
+    sink.info(5701, QStringLiteral("Changed database context to '%1'.").arg(options.databaseName));
+    sink.statementDone(std::nullopt);
+    return Outcome::Done;
+}
+
+void Engine::runRpc(const RpcCall &call, ResultSink &sink)
+{
+    switch (procedureOf(call)) {
+    case Procedure::ExecuteSql:
+        return d->executeSql(call, sink);
+    case Procedure::Prepare:
+        return d->prepare(call, false, sink);
+    case Procedure::PrepExec:
+        return d->prepare(call, true, sink);
+    case Procedure::Execute:
+        return d->execute(call, sink);
+    case Procedure::Unprepare:
+        return d->unprepare(call, sink);
+    case Procedure::Other:
+        break;
+    }
+    // Every other procedure could change the database: the login may not run it.
+    StatementKind kind;
+    kind.kind = StatementKind::Write;
+    kind.permission = QStringLiteral("EXECUTE");
+    kind.object = call.procName.isEmpty() ? QString::number(call.procId) : call.procName.section(u'.', -1);
+    kind.object.remove(u'[').remove(u']');
+    kind.schema = call.procName.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive) ? QStringLiteral("sys")
+                                                                                      : QStringLiteral("dbo");
+    refuse(sink, writeRefusal(kind, d->options.databaseName, d->options.readOnlyIntent));
+    sink.returnStatus(1);
+}
+
+// The values of the declared parameters from the RPC's parameters from index first on: by name when
+// named, else by position.
+bool Engine::Private::valuesOf(const QList<DeclaredParameter> &declared, const QString &declarations,
+                               const QString &statement, const QList<RpcParam> &params, qsizetype first,
+                               QList<SqlValue> *values, ResultSink &sink)
+{
+    QList<bool> given(declared.size(), false);
+    values->resize(declared.size());
+    for (qsizetype i = first; i < params.size(); ++i) {
+        qsizetype at = i - first;
+        if (!params[i].name.isEmpty()) {
+            at = -1;
+            for (qsizetype j = 0; j < declared.size() && at < 0; ++j) {
+                if (declared[j].name.compare(params[i].name, Qt::CaseInsensitive) == 0)
+                    at = j;
+            }
+            if (at < 0) {
+                refuse(sink, serverError(8145, QStringLiteral("%1 is not a parameter for procedure sp_executesql.")
+                                                   .arg(params[i].name)));
+                return false;
+            }
+        } else if (at >= declared.size()) {
+            refuse(sink, serverError(8144, QStringLiteral("Procedure or function has too many arguments specified.")));
+            return false;
+        }
+        (*values)[at] = params[i].value;
+        given[at] = true;
+    }
+    for (qsizetype j = 0; j < declared.size(); ++j) {
+        if (!given[j]) {
+            refuse(sink, serverError(8178, QStringLiteral("The parameterized query '(%1)%2' expects the parameter "
+                                                          "'%3', which was not supplied.")
+                                               .arg(declarations, statement.left(100), declared[j].name)));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Output parameters of the statement come back as sent: no statement the server runs assigns them.
+void Engine::Private::returnOutputs(const QList<RpcParam> &params, qsizetype first, ResultSink &sink)
+{
+    for (qsizetype i = first; i < params.size(); ++i) {
+        if (params[i].output)
+            sink.returnValue(params[i]);
+    }
+}
+
+void Engine::Private::executeSql(const RpcCall &call, ResultSink &sink)
+{
+    const QString statement = textOf(call.params, 0);
+    const QString declarations = textOf(call.params, 1);
+    QList<DeclaredParameter> declared;
+    QString problem;
+    if (!parseParameterDeclarations(declarations, &declared, &problem)) {
+        refuse(sink, serverError(102, problem, 15));
+        sink.returnStatus(1);
+        return;
+    }
+    QList<SqlValue> values;
+    if (!valuesOf(declared, declarations, statement, call.params, 2, &values, sink)) {
+        sink.returnStatus(1);
+        return;
+    }
+    const Outcome outcome = runStatements(statement, declared, values, sink);
+    if (outcome == Outcome::Stopped)
+        return;
+    sink.returnStatus(outcome == Outcome::Done ? 0 : 1);
+    returnOutputs(call.params, 2, sink);
+}
+
+// sp_prepare (@handle OUTPUT, @params, @stmt, @options) and sp_prepexec (@handle OUTPUT, @params, @stmt,
+// values...): the handle comes back as the first parameter's value.
+void Engine::Private::prepare(const RpcCall &call, bool execute, ResultSink &sink)
+{
+    Prepared entry;
+    entry.declarations = textOf(call.params, 1);
+    entry.statement = textOf(call.params, 2);
+    QString problem;
+    if (!parseParameterDeclarations(entry.declarations, &entry.parameters, &problem)) {
+        refuse(sink, serverError(102, problem, 15));
+        sink.returnStatus(1);
+        return;
+    }
+    QList<SqlValue> values;
+    if (execute && !valuesOf(entry.parameters, entry.declarations, entry.statement, call.params, 3, &values, sink)) {
+        sink.returnStatus(1);
+        return;
+    }
+    const int id = nextHandle++;
+    prepared.insert(id, entry);
+    Outcome outcome = Outcome::Done;
+    if (execute)
+        outcome = runStatements(entry.statement, entry.parameters, values, sink);
+    if (outcome == Outcome::Stopped)
+        return;
+    sink.returnStatus(outcome == Outcome::Done ? 0 : 1);
+    RpcParam handleParam;
+    handleParam.name = call.params.isEmpty() ? QStringLiteral("@handle") : call.params[0].name;
+    handleParam.type = SqlType::Int;
+    handleParam.length = 4;
+    handleParam.output = true;
+    handleParam.value = qint64(id);
+    sink.returnValue(handleParam);
+    if (execute)
+        returnOutputs(call.params, 3, sink);
+}
+
+const Engine::Private::Prepared *Engine::Private::preparedOf(const RpcCall &call, ResultSink &sink)
+{
+    const std::optional<qint64> id = integerOf(call.params, 0);
+    const auto found = id ? prepared.constFind(int(*id)) : prepared.cend();
+    if (found == prepared.cend()) {
+        refuse(sink, serverError(8179, QStringLiteral("Could not find prepared statement with handle %1.")
+                                           .arg(id ? QString::number(*id) : QStringLiteral("NULL"))));
+        sink.returnStatus(1);
+        return nullptr;
+    }
+    return &*found;
+}
+
+void Engine::Private::execute(const RpcCall &call, ResultSink &sink)
+{
+    const Prepared *entry = preparedOf(call, sink);
+    if (!entry)
+        return;
+    const Prepared copy = *entry; // the statement may not outlive a later sp_unprepare
+    QList<SqlValue> values;
+    if (!valuesOf(copy.parameters, copy.declarations, copy.statement, call.params, 1, &values, sink)) {
+        sink.returnStatus(1);
+        return;
+    }
+    const Outcome outcome = runStatements(copy.statement, copy.parameters, values, sink);
+    if (outcome == Outcome::Stopped)
+        return;
+    sink.returnStatus(outcome == Outcome::Done ? 0 : 1);
+    returnOutputs(call.params, 1, sink);
+}
+
+void Engine::Private::unprepare(const RpcCall &call, ResultSink &sink)
+{
+    if (!preparedOf(call, sink))
+        return;
+    prepared.remove(int(*integerOf(call.params, 0)));
+    sink.returnStatus(0);
+}
+
+QString Engine::statementText(const RpcCall &call) const
+{
+    switch (procedureOf(call)) {
+    case Procedure::ExecuteSql:
+        return textOf(call.params, 0);
+    case Procedure::Prepare:
+    case Procedure::PrepExec:
+        return textOf(call.params, 2);
+    case Procedure::Execute: {
+        const std::optional<qint64> id = integerOf(call.params, 0);
+        return id ? d->prepared.value(int(*id)).statement : QString();
+    }
+    case Procedure::Unprepare:
+        return {};
+    case Procedure::Other:
+        break;
+    }
+    return call.procName;
+}
+
+} // namespace tdsd

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "EngineProbes.h"
+#include "ResultSink.h"
+#include "StatementParameters.h"
+
+#include <QList>
+
+struct sqlite3;
+
+namespace tdsd {
+
+// What a query runs with: the connection, who asks, and the values of its declared parameters (in
+// the declarations' order).
+struct QueryContext
+{
+    sqlite3 *handle = nullptr;
+    ServerIdentity identity;
+    QList<DeclaredParameter> declared;
+    QList<SqlValue> values;
+};
+
+enum class Outcome {
+    Done,    // answered to its end
+    Failed,  // an error was reported; the request goes on
+    Stopped, // the sink refused a row or the statement was interrupted: nothing more is sent
+};
+
+// Runs one SELECT: its server probes replaced, @variables bound, translated by the program's dialect,
+// and streamed row by row to the sink with every column in SQL Server's type.
+Outcome runQuery(const QString &tsql, const QueryContext &context, ResultSink &sink);
+
+} // namespace tdsd

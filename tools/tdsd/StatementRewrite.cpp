@@ -1,0 +1,64 @@
+#include "StatementRewrite.h"
+
+#include "db/SqlTokenizer.h"
+
+#include <QList>
+
+namespace tdsd {
+
+namespace {
+
+using Token = db::SqlToken;
+
+QString nameOf(const QString &sql, const Token &t)
+{
+    const QString text = sql.mid(t.begin, t.length);
+    if (t.kind == Token::Bracketed || t.kind == Token::Quoted)
+        return text.mid(1, text.size() - 2);
+    return t.kind == Token::Word ? text : QString();
+}
+
+bool isDot(const QString &sql, const Token &t)
+{
+    return t.kind == Token::Symbol && sql[t.begin] == u'.';
+}
+
+} // namespace
+
+QString withoutServerNames(const QString &tsql, const QString &databaseName)
+{
+    const QList<Token> tokens = db::tokenizeSql(tsql);
+    QString out;
+    out.reserve(tsql.size());
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        const bool qualified = i > 0 && isDot(tsql, tokens[i - 1]);
+        const QString name = nameOf(tsql, t);
+        const bool followedByDot = i + 1 < tokens.size() && isDot(tsql, tokens[i + 1]);
+        if (!qualified && followedByDot && name.compare(databaseName, Qt::CaseInsensitive) == 0) {
+            // KovantisDB.dbo.Log or KovantisDB..Log
+            qsizetype next = i + 2;
+            if (next < tokens.size() && isDot(tsql, tokens[next]))
+                i = next; // the empty schema: skip both dots
+            else if (next + 1 < tokens.size() && nameOf(tsql, tokens[next]).compare(u"dbo", Qt::CaseInsensitive) == 0 &&
+                     isDot(tsql, tokens[next + 1]))
+                i = next + 1;
+            else
+                i = i + 1;
+            continue;
+        }
+        if (!qualified && followedByDot && name.compare(u"dbo", Qt::CaseInsensitive) == 0 && i + 2 < tokens.size() &&
+            !nameOf(tsql, tokens[i + 2]).isEmpty()) {
+            ++i; // the dot goes too
+            continue;
+        }
+        if (t.kind == Token::Word && name.compare(u"COUNT_BIG", Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("COUNT");
+            continue;
+        }
+        out += tsql.mid(t.begin, t.length);
+    }
+    return out;
+}
+
+} // namespace tdsd
