@@ -13,7 +13,7 @@ public:
     {
         QString databaseFile;
         QString login = QStringLiteral("velmora");
-        QString password = QStringLiteral("Пароль;1}");
+        QString password = QStringLiteral("Пароль-1");
         QString databaseName = QStringLiteral("KovantisDB");
         QStringList extraArguments; // faults, --capture FILE, ...
     };
