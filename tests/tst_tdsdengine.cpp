@@ -1,15 +1,19 @@
 // ctest-label: db
 // The test server's SQL side: batches and the sp_executesql / sp_prepare family run on an ACS
 // database file, answered in SQL Server's types, driven directly through a recording ResultSink.
+#include "AcsColumnTypes.h"
 #include "Engine.h"
+#include "TypeConversion.h"
 #include "TypeInference.h"
 
 #include "db/SqlTokenizer.h"
 #include "support/AcsFixture.h"
 #include "support/ProgramStatements.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace tdsd;
 
@@ -186,6 +190,7 @@ class TestTdsdEngine : public QObject
 private Q_SLOTS:
     void initTestCase();
 
+    void everySchemaColumnHasItsDocumentedType();
     void tableColumnsKeepTheirTypes_data();
     void tableColumnsKeepTheirTypes();
     void computedColumnsAreTypedAsSqlServerTypesThem_data();
@@ -201,6 +206,8 @@ private Q_SLOTS:
     void proceduresByName();
 
     void sessionStatementsAndProbes();
+    void whatQtsOdbcDriverSendsAtConnect();
+    void procedureCallsInABatch();
     void useOfAnotherDatabaseFails();
     void writesAreRefused_data();
     void writesAreRefused();
@@ -247,6 +254,51 @@ Result TestTdsdEngine::single(const QString &sql)
     if (!sink.errors.isEmpty() || sink.results.size() != 1)
         qWarning("%s: %s", qPrintable(sql), qPrintable(sink.errorText()));
     return sink.results.value(0);
+}
+
+// Every column of the schema has a SQL Server type, and docs/sql-server.md lists exactly those types.
+void TestTdsdEngine::everySchemaColumnHasItsDocumentedType()
+{
+    sqlite3 *handle = nullptr;
+    QCOMPARE(sqlite3_open_v2(m_path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *columns = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(handle,
+                                "SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c "
+                                "WHERE m.type = 'table'",
+                                -1, &columns, nullptr),
+             SQLITE_OK);
+    int count = 0;
+    while (sqlite3_step(columns) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(columns, 0)));
+        const QString column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(columns, 1)));
+        QVERIFY2(acsColumnType(table, column), qPrintable(table + u'.' + column));
+        ++count;
+    }
+    sqlite3_finalize(columns);
+    sqlite3_close(handle);
+    QCOMPARE(count, acsColumns().size());
+
+    QStringList documented;
+    const QString docs = sourceFileText(u"docs/sql-server.md"_qs);
+    const QString heading = u"## The ACS tables as SQL Server types"_qs;
+    QVERIFY(docs.contains(heading));
+    QString section = docs.mid(docs.indexOf(heading));
+    section = section.mid(section.indexOf(u"|---|"_qs)); // below the table's header
+    const QRegularExpression row(u"^\\| (\\w+) \\| (\\w+) \\| ([^|]+) \\|$"_qs, QRegularExpression::MultilineOption);
+    for (auto match = row.globalMatch(section); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        documented << m.captured(1) + u' ' + m.captured(2) + u' ' + m.captured(3);
+    }
+    QStringList served;
+    for (const AcsColumn &c : acsColumns()) {
+        QString type = sqlTypeName(c.type);
+        if (c.type == SqlType::NVarChar || c.type == SqlType::VarBinary)
+            type += c.length == kMaxLength ? u"(max)"_qs : u"(%1)"_qs.arg(c.length);
+        if (!c.nullable)
+            type += u" not null"_qs;
+        served << QString::fromLatin1(c.table) + u' ' + QString::fromLatin1(c.column) + u' ' + type;
+    }
+    QCOMPARE(documented, served);
 }
 
 void TestTdsdEngine::tableColumnsKeepTheirTypes_data()
@@ -650,6 +702,64 @@ void TestTdsdEngine::sessionStatementsAndProbes()
     RecordingSink unknown;
     m_engine->runBatch(u"SELECT @@NO_SUCH_THING"_qs, unknown);
     QCOMPARE(unknown.errors.value(0).number, 137);
+}
+
+// Qt's ODBC driver asks for the date-time type (FreeTDS: "sp_datatype_info_100 11") and binds date-time
+// parameters with the second fractions its PRECISION allows; then it runs SET QUOTED_IDENTIFIER ON on a
+// scrollable statement, which FreeTDS sends as sp_cursoropen.
+void TestTdsdEngine::whatQtsOdbcDriverSendsAtConnect()
+{
+    RecordingSink types;
+    m_engine->runBatch(u"sp_datatype_info_100 11"_qs, types);
+    QVERIFY2(types.errors.isEmpty(), qPrintable(types.errorText()));
+    const Result &info = types.results.value(0);
+    QCOMPARE(info.columns.value(2).name, u"PRECISION"_qs);
+    QVERIFY(info.rows.size() >= 1);
+    QVERIFY(info.rows[0][0] == SqlValue{u"datetime"_qs});
+    QVERIFY(info.rows[0][1] == SqlValue{qint64(11)});
+    QVERIFY(info.rows[0][2] == SqlValue{qint64(23)}); // milliseconds
+    for (const QList<SqlValue> &row : info.rows)
+        QVERIFY(row[1] == SqlValue{qint64(11)});
+
+    RpcCall byOdbc3;
+    byOdbc3.procName = u"sp_datatype_info"_qs;
+    byOdbc3.params << value(qint64(93), SqlType::Int, u"@data_type"_qs)
+                   << value(qint64(3), SqlType::Int, u"@ODBCVer"_qs);
+    RecordingSink third;
+    m_engine->runRpc(byOdbc3, third);
+    QVERIFY(third.results.value(0).rows.value(0).value(1) == SqlValue{qint64(93)});
+    QCOMPARE(third.returnStatuses, QList<int>{0});
+
+    RpcCall open;
+    open.procId = 2;
+    open.params << value(SqlValue{}, SqlType::Int) << text(u"SET QUOTED_IDENTIFIER ON"_qs)
+                << value(qint64(8), SqlType::Int) << value(qint64(8193), SqlType::Int)
+                << value(qint64(0), SqlType::Int);
+    for (const int i : {0, 2, 3, 4})
+        open.params[i].output = true;
+    RecordingSink cursor;
+    m_engine->runRpc(open, cursor);
+    QVERIFY2(cursor.errors.isEmpty(), qPrintable(cursor.errorText()));
+    QCOMPARE(cursor.returnStatuses, QList<int>{0});
+    QCOMPARE(cursor.returnValues.size(), 4);
+    QVERIFY(cursor.returnValues[0].value == SqlValue{qint64(0)}); // no cursor stays open
+
+    open.params[1] = text(u"SELECT * FROM Employee"_qs);
+    RecordingSink query;
+    m_engine->runRpc(open, query);
+    QCOMPARE(query.errors.value(0).number, 16937);
+    QVERIFY(query.results.value(0).columns.isEmpty());
+}
+
+void TestTdsdEngine::procedureCallsInABatch()
+{
+    RecordingSink sink;
+    m_engine->runBatch(u"EXEC sp_executesql N'SELECT LastName FROM [KovantisDB].[dbo].[Employee] WHERE TableNumber = "
+                       "@n', N'@n nvarchar(10)', @n = N'102'"_qs,
+                       sink);
+    QVERIFY2(sink.errors.isEmpty(), qPrintable(sink.errorText()));
+    QVERIFY(sink.results.value(0).rows.value(0).value(0) == SqlValue{u"Петрова"_qs});
+    QCOMPARE(sink.returnStatuses, QList<int>{0});
 }
 
 void TestTdsdEngine::useOfAnotherDatabaseFails()

@@ -2,8 +2,10 @@
 
 #include "EngineErrors.h"
 #include "EngineQuery.h"
+#include "EngineTypeInfo.h"
 #include "StatementKind.h"
 #include "StatementSplitter.h"
+#include "StatementTokens.h"
 
 #include "db/SqliteAcsFunctions.h"
 
@@ -17,7 +19,7 @@ namespace tdsd {
 namespace {
 
 // The system procedures clients prepare and run statements with.
-enum class Procedure { ExecuteSql, Prepare, Execute, PrepExec, Unprepare, Other };
+enum class Procedure { ExecuteSql, Prepare, Execute, PrepExec, Unprepare, CursorOpen, CursorClose, TypeInfo, Other };
 
 Procedure procedureOf(const RpcCall &call)
 {
@@ -32,6 +34,10 @@ Procedure procedureOf(const RpcCall &call)
         return Procedure::PrepExec;
     case 15:
         return Procedure::Unprepare;
+    case 2:
+        return Procedure::CursorOpen;
+    case 9:
+        return Procedure::CursorClose;
     default:
         break;
     }
@@ -49,6 +55,12 @@ Procedure procedureOf(const RpcCall &call)
         return Procedure::PrepExec;
     if (name == u"sp_unprepare")
         return Procedure::Unprepare;
+    if (name == u"sp_cursoropen")
+        return Procedure::CursorOpen;
+    if (name == u"sp_cursorclose")
+        return Procedure::CursorClose;
+    if (isTypeInfoProcedure(name))
+        return Procedure::TypeInfo;
     return Procedure::Other;
 }
 
@@ -101,6 +113,10 @@ struct Engine::Private
     void prepare(const RpcCall &call, bool execute, ResultSink &sink);
     void execute(const RpcCall &call, ResultSink &sink);
     void unprepare(const RpcCall &call, ResultSink &sink);
+    void cursorOpen(const RpcCall &call, ResultSink &sink);
+    void typeInfo(const RpcCall &call, ResultSink &sink);
+    void runProcedure(const RpcCall &call, ResultSink &sink);
+    bool batchProcedureCall(const QString &statement, ResultSink &sink, Outcome *outcome);
     bool valuesOf(const QList<DeclaredParameter> &declared, const QString &declarations, const QString &statement,
                   const QList<RpcParam> &params, qsizetype first, QList<SqlValue> *values, ResultSink &sink);
     void returnOutputs(const QList<RpcParam> &params, qsizetype first, ResultSink &sink);
@@ -116,6 +132,41 @@ void refuse(ResultSink &sink, const ServerError &error)
     sink.error(error);
     sink.statementDone(std::nullopt, true);
 }
+
+// Passes an answer on and notes how it ended, for a procedure run from a batch.
+class RecordingOutcome : public ResultSink
+{
+public:
+    explicit RecordingOutcome(ResultSink &sink)
+        : m_sink(sink)
+    {}
+    Outcome outcome() const { return m_stopped ? Outcome::Stopped : m_failed ? Outcome::Failed : Outcome::Done; }
+
+    void columns(const QList<Column> &columns) override { m_sink.columns(columns); }
+    bool row(const QList<SqlValue> &values) override
+    {
+        m_stopped = !m_sink.row(values);
+        return !m_stopped;
+    }
+    void statementDone(std::optional<qint64> rowCount, bool failed) override { m_sink.statementDone(rowCount, failed); }
+    void error(const ServerError &error) override
+    {
+        m_failed = true;
+        m_sink.error(error);
+    }
+    void info(int number, const QString &message) override { m_sink.info(number, message); }
+    void databaseChanged(const QString &oldName, const QString &newName) override
+    {
+        m_sink.databaseChanged(oldName, newName);
+    }
+    void returnValue(const RpcParam &param) override { m_sink.returnValue(param); }
+    void returnStatus(int status) override { m_sink.returnStatus(status); }
+
+private:
+    ResultSink &m_sink;
+    bool m_stopped = false;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -201,6 +252,9 @@ Outcome Engine::Private::runStatement(const QString &statement, const QueryConte
                                  11));
         return Outcome::Failed;
     }
+    Outcome called = Outcome::Done;
+    if (batchProcedureCall(statement, sink, &called))
+        return called;
     const StatementKind kind = classifyStatement(statement);
     switch (kind.kind) {
     case StatementKind::Query:
@@ -238,17 +292,30 @@ Outcome Engine::Private::use(const QString &database, ResultSink &sink)
 
 void Engine::runRpc(const RpcCall &call, ResultSink &sink)
 {
+    d->runProcedure(call, sink);
+}
+
+void Engine::Private::runProcedure(const RpcCall &call, ResultSink &sink)
+{
     switch (procedureOf(call)) {
     case Procedure::ExecuteSql:
-        return d->executeSql(call, sink);
+        return executeSql(call, sink);
     case Procedure::Prepare:
-        return d->prepare(call, false, sink);
+        return prepare(call, false, sink);
     case Procedure::PrepExec:
-        return d->prepare(call, true, sink);
+        return prepare(call, true, sink);
     case Procedure::Execute:
-        return d->execute(call, sink);
+        return execute(call, sink);
     case Procedure::Unprepare:
-        return d->unprepare(call, sink);
+        return unprepare(call, sink);
+    case Procedure::CursorOpen:
+        return cursorOpen(call, sink);
+    case Procedure::CursorClose:
+        // only the cursors of statements without rows are ever "open" (handle 0): nothing to close
+        sink.returnStatus(0);
+        return;
+    case Procedure::TypeInfo:
+        return typeInfo(call, sink);
     case Procedure::Other:
         break;
     }
@@ -258,10 +325,94 @@ void Engine::runRpc(const RpcCall &call, ResultSink &sink)
     kind.permission = QStringLiteral("EXECUTE");
     kind.object = call.procName.isEmpty() ? QString::number(call.procId) : call.procName.section(u'.', -1);
     kind.object.remove(u'[').remove(u']');
-    kind.schema = call.procName.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive) ? QStringLiteral("sys")
-                                                                                      : QStringLiteral("dbo");
-    refuse(sink, writeRefusal(kind, d->options.databaseName, d->options.readOnlyIntent));
+    kind.schema = kind.object.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive) ? QStringLiteral("sys")
+                                                                                    : QStringLiteral("dbo");
+    refuse(sink, writeRefusal(kind, options.databaseName, options.readOnlyIntent));
     sink.returnStatus(1);
+}
+
+// sp_cursoropen (@cursor OUTPUT, @stmt, @scrollopt OUTPUT, @ccopt OUTPUT, @rowcount OUTPUT): FreeTDS opens
+// a server cursor for a statement run on a scrollable ODBC statement, as Qt's ODBC driver does with its
+// SET QUOTED_IDENTIFIER ON at connect. A statement without rows runs and no cursor stays open (handle
+// 0); a query is refused as SQL Server refuses a cursor it cannot open, since the program reads forward
+// only.
+void Engine::Private::cursorOpen(const RpcCall &call, ResultSink &sink)
+{
+    const QString statement = textOf(call.params, 1);
+    for (const QString &one : splitBatch(statement)) {
+        if (classifyStatement(one).kind == StatementKind::Query) {
+            refuse(sink, serverError(16937, QStringLiteral("A server cursor cannot be opened on the given statement "
+                                                           "or statements. Use a default result set or client "
+                                                           "cursor.")));
+            sink.returnStatus(1);
+            return;
+        }
+    }
+    const Outcome outcome = runStatements(statement, {}, {}, sink);
+    if (outcome == Outcome::Stopped)
+        return;
+    sink.returnStatus(outcome == Outcome::Done ? 0 : 1);
+    for (qsizetype i = 0; i < call.params.size(); ++i) {
+        if (!call.params[i].output)
+            continue;
+        RpcParam out = call.params[i];
+        if (i == 0 || i == 4)
+            out.value = qint64(0); // no cursor, no rows
+        sink.returnValue(out);
+    }
+}
+
+void Engine::Private::typeInfo(const RpcCall &call, ResultSink &sink)
+{
+    std::optional<qint64> dataType;
+    std::optional<qint64> version;
+    for (qsizetype i = 0; i < call.params.size(); ++i) {
+        const QString name = call.params[i].name.toLower();
+        const std::optional<qint64> value = integerOf(call.params, i);
+        if (name == u"@odbcver" || (name.isEmpty() && i == 1))
+            version = value;
+        else if (name == u"@data_type" || (name.isEmpty() && i == 0))
+            dataType = value;
+    }
+    answerTypeInfo(dataType, version, sink);
+    sink.returnStatus(0);
+}
+
+// A procedure called in a batch, "sp_datatype_info_100 11" or "EXEC sp_executesql N'...', N'@P1 int', 5":
+// run as the same RPC would. False for anything else.
+bool Engine::Private::batchProcedureCall(const QString &statement, ResultSink &sink, Outcome *outcome)
+{
+    const QList<StatementToken> tokens = statementTokens(statement);
+    qsizetype i = 0;
+    if (i < tokens.size() && (tokens[i].is("EXEC") || tokens[i].is("EXECUTE")))
+        ++i;
+    if (i >= tokens.size() || !tokens[i].isName())
+        return false;
+    QString name = tokens[i].name();
+    while (i + 2 < tokens.size() && tokens[i + 1].isSymbol(u'.') && tokens[i + 2].isName()) {
+        i += 2;
+        name += u'.' + tokens[i].name();
+    }
+    RpcCall call;
+    call.procName = name;
+    const Procedure procedure = procedureOf(call);
+    if (procedure == Procedure::Other || procedure == Procedure::CursorOpen || procedure == Procedure::CursorClose)
+        return false;
+    QList<ProcedureArgument> arguments;
+    const qsizetype argumentsAt = i + 1 < tokens.size() ? tokens[i + 1].begin : statement.size();
+    if (!literalArguments(statement.mid(argumentsAt), &arguments))
+        return false;
+    for (const ProcedureArgument &a : std::as_const(arguments)) {
+        RpcParam param;
+        param.name = a.name;
+        param.type = std::holds_alternative<qint64>(a.value) ? SqlType::BigInt : SqlType::NVarChar;
+        param.value = a.value;
+        call.params.append(param);
+    }
+    RecordingOutcome recorder(sink);
+    runProcedure(call, recorder);
+    *outcome = recorder.outcome();
+    return true;
 }
 
 // The values of the declared parameters from the RPC's parameters from index first on: by name when
@@ -423,8 +574,11 @@ QString Engine::statementText(const RpcCall &call) const
         const std::optional<qint64> id = integerOf(call.params, 0);
         return id ? d->prepared.value(int(*id)).statement : QString();
     }
+    case Procedure::CursorOpen:
+        return textOf(call.params, 1);
     case Procedure::Unprepare:
-        return {};
+    case Procedure::CursorClose:
+    case Procedure::TypeInfo:
     case Procedure::Other:
         break;
     }
