@@ -228,7 +228,13 @@ private:
     std::unique_ptr<db::Connection> m_connection;
     std::unique_ptr<CardHost> m_host;
     EmployeeCard *m_card = nullptr;
-    int m_statements = 0;
+    // Statements sent since the last resetStatements().
+    int statementsSent() const;
+    void resetStatements();
+
+    QString m_file;
+    int m_traced = 0;
+    int m_statementsBase = 0;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
 };
 
@@ -238,10 +244,15 @@ void TestEmployeeCard::initTestCase()
     const QString file =
         createAcsFixture(m_env->folder() + QStringLiteral("/acs.sqlite"), {QStringLiteral("card.sql"), pictureRows()});
     m_connection = openFixture(file);
-    const QVariant handle = m_connection->database().driver()->handle();
-    QVERIFY(handle.isValid() && QByteArray(handle.typeName()) == "sqlite3*");
-    sqlite3_trace_v2(*static_cast<sqlite3 *const *>(handle.constData()), SQLITE_TRACE_STMT, countStatement,
-                     &m_statements);
+    m_file = file;
+    // Statements sent: on the file, as SQLite runs them; over the SQL Server path, as the server
+    // receives them, so a card costs the same round trips there.
+    if (!overSqlServerPath()) {
+        const QVariant handle = m_connection->database().driver()->handle();
+        QVERIFY(handle.isValid() && QByteArray(handle.typeName()) == "sqlite3*");
+        sqlite3_trace_v2(*static_cast<sqlite3 *const *>(handle.constData()), SQLITE_TRACE_STMT, countStatement,
+                         &m_traced);
+    }
 
     m_host = std::make_unique<CardHost>(*m_connection);
     m_card = &m_host->card;
@@ -254,12 +265,22 @@ void TestEmployeeCard::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_host->window));
 }
 
+int TestEmployeeCard::statementsSent() const
+{
+    return (overSqlServerPath() ? testServerRequests(m_file) : m_traced) - m_statementsBase;
+}
+
+void TestEmployeeCard::resetStatements()
+{
+    m_statementsBase = overSqlServerPath() ? testServerRequests(m_file) : m_traced;
+}
+
 void TestEmployeeCard::init()
 {
     m_card->reset();
     m_host->tabs->tabBar()->setCurrentIndex(0);
     m_env->messages.clear();
-    m_statements = 0;
+    resetStatements();
 }
 
 void TestEmployeeCard::cleanupTestCase()
@@ -344,7 +365,7 @@ void TestEmployeeCard::accessLevels()
     // The whole fill ends normally: the picture step after the access step runs too.
     QVERIFY(m_card->fill(employee));
     QCOMPARE(m_card->cxExtLookBoxAcsAccess->text(), text);
-    QCOMPARE(m_statements, statements);
+    QCOMPARE(statementsSent(), statements);
     QVERIFY(m_card->FDQPhoto.isActive());
     QCOMPARE(m_card->DataAcsAccess->rowCount(), int(text.count(u',')));
 }
@@ -450,20 +471,20 @@ void TestEmployeeCard::textBoxesAndLockState()
 void TestEmployeeCard::sameEmployeeSendsNothingAndKeepsTyping()
 {
     QVERIFY(m_card->fill(record(kIvanov)));
-    QCOMPARE(m_statements, 4);
+    QCOMPARE(statementsSent(), 4);
     QCOMPARE(m_card->Emp_ID(), kIvanov);
     m_card->cxTextFam->clear();
     typeText(m_card->cxTextFam, QStringLiteral("Иванова"));
 
-    m_statements = 0;
+    resetStatements();
     QVERIFY(!m_card->fill(record(kIvanov)));
-    QCOMPARE(m_statements, 0);
+    QCOMPARE(statementsSent(), 0);
     QCOMPARE(m_card->cxTextFam->text(), QStringLiteral("Иванова"));
     QCOMPARE(m_card->cxExtLookBoxAcsAccess->text(), QStringLiteral("X, Y, Z, "));
 
     QSignalSpy changed(m_card, &EmployeeCard::employeeChanged);
     QVERIFY(m_card->fill(record(kPetrov)));
-    QCOMPARE(m_statements, 4);
+    QCOMPARE(statementsSent(), 4);
     QCOMPARE(m_card->cxTextFam->text(), QStringLiteral("Петров"));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toString(), kPetrov);
@@ -475,9 +496,9 @@ void TestEmployeeCard::resetEmptiesEverything()
     QVERIFY(m_card->fill(record(kPetrov)));
     QSignalSpy changed(m_card, &EmployeeCard::employeeChanged);
 
-    m_statements = 0;
+    resetStatements();
     m_card->reset();
-    QCOMPARE(m_statements, 0);
+    QCOMPARE(statementsSent(), 0);
     QCOMPARE(m_card->Emp_ID(), QString());
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toString(), QString());
@@ -509,9 +530,9 @@ void TestEmployeeCard::photoAndPassportDecode()
     QCOMPARE(m_card->cxDBImage1->image().pixelColor(5, 5), QColor(Qt::red));
 
     // The tab change alone shows the other image type, with one statement.
-    m_statements = 0;
+    resetStatements();
     m_host->tabs->tabBar()->setCurrentIndex(1);
-    QCOMPARE(m_statements, 1);
+    QCOMPARE(statementsSent(), 1);
     QCOMPARE(m_card->cxDBImage1->format(), QByteArray("jpeg"));
     QCOMPARE(m_card->cxDBImage1->image().size(), QSize(30, 40));
     const QColor blue = m_card->cxDBImage1->image().pixelColor(5, 5);
@@ -522,7 +543,7 @@ void TestEmployeeCard::passportTabKeptAcrossEmployees()
 {
     // With an empty card the tab change sends nothing.
     m_host->tabs->tabBar()->setCurrentIndex(1);
-    QCOMPARE(m_statements, 0);
+    QCOMPARE(statementsSent(), 0);
 
     QVERIFY(m_card->fill(record(kIvanov)));
     QCOMPARE(m_card->cxDBImage1->image().size(), QSize(30, 40));

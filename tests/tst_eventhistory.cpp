@@ -162,7 +162,7 @@ void TestEventHistory::rangeOfWholeDays_data()
     // 13:00 was logged at a device without a name, 23:59:59.500 lies after the last whole second.
     QTest::newRow("today") << kToday << kToday << today;
     QTest::newRow("from the day before") << kToday.addDays(-1) << kToday
-                                         << QStringList{QStringLiteral("2024-08-23 23:59:59.999 Турникет 2")} + today;
+                                         << QStringList{QStringLiteral("2024-08-23 23:59:59.997 Турникет 2")} + today;
     QTest::newRow("to the day after") << kToday << kToday.addDays(1)
                                       << today + QStringList{QStringLiteral("2024-08-24 23:59:59.500 Проходная 1"),
                                                              QStringLiteral("2024-08-25 00:00:00.000 Проходная 1")};

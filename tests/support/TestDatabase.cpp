@@ -4,8 +4,10 @@
 #include "support/TdsServer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -16,6 +18,24 @@ Servers &servers()
 {
     static Servers running;
     return running;
+}
+
+// Where the servers log what they receive, one capture file each.
+QTemporaryDir &captureFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+QDateTime &serversNow()
+{
+    static QDateTime now;
+    return now;
+}
+
+QString nowOption(const QDateTime &now)
+{
+    return QStringLiteral("--now %1").arg(now.isValid() ? now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : QString());
 }
 
 void stopServers()
@@ -42,10 +62,41 @@ QString testConnectionString(const QString &databaseFile)
             qAddPostRoutine(stopServers);
         TdsServer::Options options;
         options.databaseFile = key;
+        options.extraArguments << QStringLiteral("--capture")
+                               << captureFolder().filePath(QStringLiteral("capture-%1.txt").arg(servers().size()));
         server = std::make_shared<TdsServer>(options);
         QString problem;
         if (!server->start(&problem))
             qFatal("%s", qPrintable(problem));
+        if (serversNow().isValid())
+            server->command(nowOption(serversNow()));
     }
     return server->connectionString();
+}
+
+int testServerRequests(const QString &databaseFile)
+{
+    const auto found = servers().constFind(QFileInfo(databaseFile).absoluteFilePath());
+    if (found == servers().constEnd())
+        return -1;
+    const QStringList &arguments = (*found)->options().extraArguments;
+    QFile capture(arguments.value(arguments.indexOf(QStringLiteral("--capture")) + 1));
+    if (!capture.open(QIODevice::ReadOnly))
+        return 0;
+    // A request's record starts "[spid] SQLBatch: ..." or "[spid] RPC ..."; its further lines are indented.
+    int requests = 0;
+    for (const QByteArray &line : capture.readAll().split('\n')) {
+        const qsizetype close = line.indexOf("] ");
+        if (line.startsWith('[') && close > 0
+            && (line.mid(close + 2).startsWith("SQLBatch") || line.mid(close + 2).startsWith("RPC")))
+            ++requests;
+    }
+    return requests;
+}
+
+void setTestServersNow(const QDateTime &now)
+{
+    serversNow() = now;
+    for (const std::shared_ptr<TdsServer> &server : std::as_const(servers()))
+        server->command(nowOption(now));
 }

@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "support/TestDatabase.h"
+
 #include "app/Clock.h"
 #include "app/Paths.h"
 #include "app/Shell.h"
@@ -36,6 +38,7 @@ TestEnvironment::~TestEnvironment()
     app::Shell::setOpener({});
     app::Messages::setPresenter({});
     app::Clock::setSource({});
+    setTestServersNow(QDateTime());
     app::Paths::setApplicationFolder(QString());
 }
 
@@ -72,6 +75,7 @@ void TestEnvironment::setNow(const QDateTime &now)
 {
     m_now = now;
     app::Clock::setSource([this] { return m_now; });
+    setTestServersNow(now); // GETDATE() on the SQL Server path
 }
 
 void typeText(QWidget *widget, const QString &text)

@@ -10,6 +10,7 @@ const QString kErrorNumber = QStringLiteral("--error-number");
 const QString kRefuseLogins = QStringLiteral("--refuse-logins");
 const QString kFaultOn = QStringLiteral("--fault-on");
 const QString kClearFaults = QStringLiteral("--clear-faults");
+const QString kNow = QStringLiteral("--now");
 
 } // namespace
 
@@ -21,12 +22,12 @@ bool FaultSettings::appliesTo(const QString &statementText) const
 bool isFaultOption(const QString &name)
 {
     return name == kDropAfterRows || name == kStallSeconds || name == kErrorNumber || name == kRefuseLogins ||
-           name == kFaultOn || name == kClearFaults;
+           name == kFaultOn || name == kClearFaults || name == kNow;
 }
 
 bool faultOptionTakesValue(const QString &name)
 {
-    return name == kDropAfterRows || name == kStallSeconds || name == kErrorNumber || name == kFaultOn;
+    return name == kDropAfterRows || name == kStallSeconds || name == kErrorNumber || name == kFaultOn || name == kNow;
 }
 
 bool applyFaultOption(FaultSettings &settings, const QString &name, const QString &value, bool *consumedValue,
@@ -38,7 +39,9 @@ bool applyFaultOption(FaultSettings &settings, const QString &name, const QStrin
         return true;
     }
     if (name == kClearFaults) {
+        const QDateTime now = settings.now; // the clock is no fault
         settings = FaultSettings();
+        settings.now = now;
         return true;
     }
     if (!isFaultOption(name)) {
@@ -49,6 +52,16 @@ bool applyFaultOption(FaultSettings &settings, const QString &name, const QStrin
     bool ok = false;
     if (name == kFaultOn) {
         settings.faultOn = value;
+        return true;
+    }
+    if (name == kNow) {
+        // An empty value gives the system clock back.
+        const QDateTime now = QDateTime::fromString(value, Qt::ISODateWithMs);
+        if (!value.isEmpty() && !now.isValid()) {
+            *error = QStringLiteral("%1 needs a date and time as yyyy-MM-ddTHH:mm:ss[.zzz], not \"%2\"").arg(name, value);
+            return false;
+        }
+        settings.now = now;
         return true;
     }
     if (name == kDropAfterRows) {
@@ -88,7 +101,9 @@ QString faultOptionsHelp()
                           "  --refuse-logins       fail every login as a paused SQL Server does: ERROR 17142\n"
                           "                        (class 14) \"SQL Server service has been paused. No new\n"
                           "                        connections will be allowed...\", then close the connection\n"
-                          "  --clear-faults        (standard input only) switch every fault off\n");
+                          "  --clear-faults        (standard input only) switch every fault off\n"
+                          "  --now DATETIME        GETDATE() answers this time (yyyy-MM-ddTHH:mm:ss[.zzz]) instead of\n"
+                          "                        the system clock; an empty value on standard input restores it\n");
 }
 
 Faults::Faults(const FaultSettings &initial)
@@ -99,6 +114,12 @@ FaultSettings Faults::current() const
 {
     const std::lock_guard lock(m_mutex);
     return m_settings;
+}
+
+QDateTime Faults::now() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_settings.now.isValid() ? m_settings.now : QDateTime::currentDateTime();
 }
 
 bool Faults::applyLine(const QString &line, QString *error)

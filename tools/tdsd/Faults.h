@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ struct FaultSettings
     int errorNumber = 0;                 // answer a request with this ERROR instead
     bool refuseLogins = false;           // every LOGIN7 fails
     QString faultOn;                     // request faults only for statements containing this
+    QDateTime now;                       // when valid, GETDATE() answers this instead of the clock
 
     // Whether the request faults (drop, stall, error) apply to a request of this statement text.
     bool appliesTo(const QString &statementText) const;
@@ -38,6 +40,8 @@ public:
     explicit Faults(const FaultSettings &initial = {});
 
     FaultSettings current() const;
+    // GETDATE()'s time: the --now setting, or the system clock.
+    QDateTime now() const;
     // A line such as "--stall-seconds 3", "--fault-on FROM Log" or "--clear-faults": the value is
     // the rest of the line. False with a message when the line is not a fault option.
     bool applyLine(const QString &line, QString *error);

@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "app/Clock.h"
+
 #include "Session.h"
 
 #include <arpa/inet.h>
@@ -30,11 +32,15 @@ struct Server::Running
 Server::Server(const ServerOptions &options)
     : m_options(options)
     , m_faults(options.faults)
-{}
+{
+    // GETDATE() in the engine reads the program's clock.
+    app::Clock::setSource([this] { return m_faults.now(); });
+}
 
 Server::~Server()
 {
     stopAll();
+    app::Clock::setSource({});
     if (m_listenSocket >= 0)
         ::close(m_listenSocket);
 }
