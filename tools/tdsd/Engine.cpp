@@ -196,7 +196,9 @@ bool Engine::open(QString *error)
     if (!QFileInfo(d->options.databaseFile).isFile())
         return failed(QStringLiteral("The database file %1 does not exist.").arg(d->options.databaseFile));
     const QByteArray path = QFileInfo(d->options.databaseFile).absoluteFilePath().toUtf8();
-    if (sqlite3_open_v2(path.constData(), &d->handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // one session thread uses the connection (interrupt() is safe from another): no locking per call
+    if (sqlite3_open_v2(path.constData(), &d->handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         return failed(QStringLiteral("Cannot open %1: %2")
                           .arg(d->options.databaseFile, QString::fromUtf8(sqlite3_errmsg(d->handle))));
     }

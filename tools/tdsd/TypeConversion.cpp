@@ -14,33 +14,41 @@ QString textOf(sqlite3_stmt *statement, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
+// The stored text of a value, read in place: canonical date-times and GUIDs are ASCII, and a
+// QString of each would cost more than the whole conversion.
+QByteArrayView bytesOf(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(statement, column));
+}
+
 // Reads digits [from, from + count) of s; -1 when one is not a digit.
-int digits(QStringView s, qsizetype from, qsizetype count)
+int digits(QByteArrayView s, qsizetype from, qsizetype count)
 {
     if (from + count > s.size())
         return -1;
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
+        const char c = s[i];
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
-std::optional<QDate> parseDate(QStringView s)
+std::optional<QDate> parseDate(QByteArrayView s)
 {
-    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-')
         return std::nullopt;
     const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // HH:MM[:SS[.fffffff]]; fractions beyond milliseconds are cut.
-std::optional<QTime> parseTime(QStringView s)
+std::optional<QTime> parseTime(QByteArrayView s)
 {
-    if (s.size() < 5 || s[2] != u':')
+    if (s.size() < 5 || s[2] != ':')
         return std::nullopt;
     const int hour = digits(s, 0, 2);
     const int minute = digits(s, 3, 2);
@@ -48,14 +56,14 @@ std::optional<QTime> parseTime(QStringView s)
     int ms = 0;
     qsizetype i = 5;
     if (s.size() > 5) {
-        if (s.size() < 8 || s[5] != u':')
+        if (s.size() < 8 || s[5] != ':')
             return std::nullopt;
         second = digits(s, 6, 2);
         i = 8;
-        if (i < s.size() && s[i] == u'.') {
+        if (i < s.size() && s[i] == '.') {
             int scale = 100;
-            for (++i; i < s.size() && s[i].isDigit(); ++i) {
-                ms += (s[i].unicode() - u'0') * scale;
+            for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+                ms += (s[i] - '0') * scale;
                 scale /= 10;
             }
         }
@@ -66,16 +74,16 @@ std::optional<QTime> parseTime(QStringView s)
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
-std::optional<QDateTime> parseDateTime(QStringView s)
+std::optional<QDateTime> parseDateTime(QByteArrayView s)
 {
     const std::optional<QDate> date = parseDate(s);
     if (!date)
         return std::nullopt;
     if (s.size() == 10)
         return QDateTime(*date, QTime(0, 0), Qt::UTC);
-    if (s[10] != u' ' && s[10] != u'T')
+    if (s[10] != ' ' && s[10] != 'T')
         return std::nullopt;
-    const std::optional<QTime> time = parseTime(s.mid(11));
+    const std::optional<QTime> time = parseTime(s.sliced(11));
     if (!time)
         return std::nullopt;
     return QDateTime(*date, *time, Qt::UTC);
@@ -102,7 +110,7 @@ std::optional<qint64> integerOf(sqlite3_stmt *statement, int column)
     }
 }
 
-std::optional<SqlValue> fromText(const QString &text, const Column &type)
+std::optional<SqlValue> fromText(QByteArrayView text, const Column &type)
 {
     switch (type.type) {
     case SqlType::DateTime:
@@ -122,24 +130,25 @@ std::optional<SqlValue> fromText(const QString &text, const Column &type)
         return std::nullopt;
     }
     case SqlType::UniqueIdentifier: {
-        const QUuid uuid = QUuid::fromString(text.trimmed());
-        if (uuid.isNull() && text.trimmed() != u"{00000000-0000-0000-0000-000000000000}" &&
-            text.trimmed() != u"00000000-0000-0000-0000-000000000000")
+        const QByteArrayView t = text.trimmed();
+        const QUuid uuid = QUuid::fromString(QLatin1StringView(t.data(), t.size()));
+        if (uuid.isNull() && t != "{00000000-0000-0000-0000-000000000000}" &&
+            t != "00000000-0000-0000-0000-000000000000")
             return std::nullopt;
         return uuid;
     }
     case SqlType::Bit: {
-        const QString t = text.trimmed();
-        if (t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0)
+        const QByteArray t = text.trimmed().toByteArray().toLower();
+        if (t == "1" || t == "true")
             return true;
-        if (t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0)
+        if (t == "0" || t == "false")
             return false;
         return std::nullopt;
     }
     case SqlType::Float:
     case SqlType::Decimal: {
         bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
+        const double value = text.trimmed().toByteArray().toDouble(&ok);
         return ok ? std::optional<SqlValue>(value) : std::nullopt;
     }
     default:
@@ -200,7 +209,7 @@ std::optional<SqlValue> columnValue(sqlite3_stmt *statement, int column, const C
     }
     if (stored != SQLITE_TEXT)
         return std::nullopt;
-    return fromText(textOf(statement, column), type);
+    return fromText(bytesOf(statement, column), type);
 }
 
 QString sqlTypeName(SqlType type)
