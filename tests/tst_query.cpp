@@ -1,5 +1,6 @@
 // ctest-label: core
-// What db::Query decides before a statement reaches the engine, and how it hands back GUIDs.
+// What db::Query decides before a statement reaches the engine, and how it hands back values.
+#include "db/AnswerValue.h"
 #include "db/Query.h"
 #include "db/StatementCheck.h"
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void parameterNames();
     void guidsComeBackUpperCaseInBraces_data();
     void guidsComeBackUpperCaseInBraces();
+    void valuesComeBackInOneShape_data();
+    void valuesComeBackInOneShape();
 };
 
 void TestQuery::onlyReadingStatementsPass_data()
@@ -142,6 +145,46 @@ void TestQuery::guidsComeBackUpperCaseInBraces()
     QFETCH(QVariant, value);
     QFETCH(QVariant, expected);
     QCOMPARE(db::Query::normalizeGuid(value), expected);
+}
+
+// SQL Server's driver gives typed values where the embedded database gives its canonical text and
+// 64-bit integers; the readers get the embedded database's shape from both.
+void TestQuery::valuesComeBackInOneShape_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    const QDate leapDay(2024, 2, 29);
+    QTest::newRow("date-time") << QVariant(QDateTime(leapDay, QTime(23, 59, 59, 997)))
+                               << QVariant(QStringLiteral("2024-02-29 23:59:59.997"));
+    QTest::newRow("date-time before year 1000") << QVariant(QDateTime(QDate(753, 1, 2), QTime(3, 4, 5, 6)))
+                                                << QVariant(QStringLiteral("0753-01-02 03:04:05.006"));
+    QTest::newRow("date") << QVariant(leapDay) << QVariant(QStringLiteral("2024-02-29"));
+    QTest::newRow("time") << QVariant(QTime(8, 0, 2, 3)) << QVariant(QStringLiteral("08:00:02.003"));
+    QTest::newRow("bit") << QVariant(uint(1)) << QVariant(qlonglong(1));
+    QTest::newRow("Boolean") << QVariant(false) << QVariant(qlonglong(0));
+    QTest::newRow("int") << QVariant(-7) << QVariant(qlonglong(-7));
+    QTest::newRow("bigint past a double's whole numbers")
+        << QVariant(qlonglong(9007199254740993)) << QVariant(qlonglong(9007199254740993));
+    QTest::newRow("unsigned past qint64")
+        << QVariant(quint64(18446744073709551615ULL)) << QVariant(quint64(18446744073709551615ULL));
+    QTest::newRow("whole float") << QVariant(38.0) << QVariant(qlonglong(38));
+    QTest::newRow("fraction") << QVariant(2.5) << QVariant(2.5);
+    QTest::newRow("whole float too large to be exact") << QVariant(1e17) << QVariant(1e17);
+    QTest::newRow("typed NULL") << QVariant(QMetaType::fromType<QDateTime>()) << QVariant();
+    QTest::newRow("text NULL") << QVariant(QMetaType::fromType<QString>()) << QVariant();
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
+    QTest::newRow("bytes") << QVariant(QByteArray::fromHex("00FF00")) << QVariant(QByteArray::fromHex("00FF00"));
+    QTest::newRow("GUID") << QVariant(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"))
+                          << QVariant(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"));
+}
+
+void TestQuery::valuesComeBackInOneShape()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    const QVariant shaped = db::answerValue(value);
+    QCOMPARE(shaped.typeId(), expected.typeId());
+    QCOMPARE(shaped, expected);
 }
 
 QTEST_MAIN(TestQuery)

@@ -326,6 +326,8 @@ void EmployeeCard::openPhoto(int imageType)
     FDQPhoto.open();
     if (FDQPhoto.next())
         cxDBImage1->setBytes(FDQPhoto.bytes(QStringLiteral("Photo")));
+    // One row at most: the answer is let go at once, so the connection is free for the event list.
+    FDQPhoto.finishReading();
 }
 
 void EmployeeCard::cxTabControlFotosChange(int index)

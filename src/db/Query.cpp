@@ -1,15 +1,18 @@
 #include "db/Query.h"
 
+#include "db/AnswerValue.h"
 #include "db/Connection.h"
+#include "db/OdbcRow.h"
 #include "db/SqlDialect.h"
-#include "db/StatementCheck.h"
 #include "db/SqlTokenizer.h"
+#include "db/StatementCheck.h"
 #include "db/WaitCursor.h"
 
 #include <QDateTime>
 #include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 namespace db {
@@ -160,8 +163,11 @@ void Query::open()
     if (!query->exec())
         failWith(query);
     const QSqlRecord record = query->record();
-    for (int i = 0; i < record.count(); ++i)
+    for (int i = 0; i < record.count(); ++i) {
         m_fieldNames << record.fieldName(i);
+        m_fieldTypes << record.field(i).typeID();
+    }
+    m_odbcStatement = sqlite ? nullptr : OdbcRow::statementOf(*query);
     m_query = std::move(query);
 }
 
@@ -172,6 +178,9 @@ void Query::close()
         m_query.reset();
     }
     m_fieldNames.clear();
+    m_fieldTypes.clear();
+    m_odbcStatement = nullptr;
+    m_row.clear();
 }
 
 bool Query::isActive() const
@@ -183,11 +192,23 @@ bool Query::next()
 {
     if (!m_query)
         return false;
-    if (m_query->next())
+    if (m_query->next()) {
+        QString error;
+        if (m_odbcStatement && !OdbcRow::read(m_odbcStatement, m_fieldTypes, &m_row, &error))
+            m_connection.fail(error);
         return true;
+    }
     if (m_query->lastError().isValid())
         m_connection.failStatement(m_query->lastError());
+    finishReading();
     return false;
+}
+
+void Query::finishReading()
+{
+    if (m_query)
+        m_query->finish();
+    m_row.clear();
 }
 
 QStringList Query::fieldNames() const
@@ -225,14 +246,14 @@ QVariant Query::value(const QString &field) const
 {
     if (!m_query)
         m_connection.fail(kNotOpen);
-    return normalizeGuid(m_query->value(fieldIndex(field)));
+    return value(fieldIndex(field));
 }
 
 QVariant Query::value(int index) const
 {
     if (!m_query)
         m_connection.fail(kNotOpen);
-    return normalizeGuid(m_query->value(index));
+    return answerValue(m_odbcStatement ? m_row.value(index) : m_query->value(index));
 }
 
 QString Query::string(const QString &field) const

@@ -13,7 +13,8 @@ class Connection;
 
 // A read-only statement on the program's connection: statement lines, named parameters
 // (:NAME, matched without regard to case), forward-only reading, fields by name.
-// GUIDs come back as upper-case text in braces, pictures as bytes.
+// Values come back in one shape from either engine (db/AnswerValue.h): GUIDs as upper-case text in
+// braces, date-times as canonical text, integers as 64-bit integers, pictures as bytes.
 class Query
 {
 public:
@@ -36,6 +37,10 @@ public:
     // connection's error event when the statement fails or is not a query.
     void open();
     void close();
+    // Lets go of the rest of the answer, keeping the statement prepared: SQL Server's driver holds
+    // one open answer per connection and refuses the next statement while one is unread. Reading to
+    // the end does the same.
+    void finishReading();
     bool isActive() const;
 
     // Moves to the next row; false past the last one.
@@ -66,6 +71,9 @@ private:
     QHash<QString, QVariant> m_params; // keyed by upper-case name
     std::unique_ptr<QSqlQuery> m_query;
     QStringList m_fieldNames;
+    QList<int> m_fieldTypes;         // the driver's type of each field
+    void *m_odbcStatement = nullptr; // SQL Server: the rows are read by OdbcRow
+    QVariantList m_row;
     QMetaObject::Connection m_closeWatch;
 };
 

@@ -205,6 +205,9 @@ void TFGridPanelImg::loadPage(bool forward)
         if (!Query_.next())
             return false;
         const QVariant photo = Query_.value(kPhotoField);
+        // Let go of the answer before the walk moves on: SQL Server's driver keeps one open answer
+        // per connection, and the card of the next focused employee reads on the same one.
+        Query_.finishReading();
         if (photo.isNull())
             return false;
         auto *tile = new gallery::PhotoTile(m_tileArea);
