@@ -702,6 +702,15 @@ void TestTdsdEngine::sessionStatementsAndProbes()
     RecordingSink unknown;
     m_engine->runBatch(u"SELECT @@NO_SUCH_THING"_qs, unknown);
     QCOMPARE(unknown.errors.value(0).number, 137);
+
+    RecordingSink counted; // SET NOCOUNT ON leaves the row count out of a SELECT's DONE, until OFF
+    m_engine->runBatch(u"SET NOCOUNT ON; SELECT TOP (1) _id FROM Log; SET NOCOUNT OFF; SELECT TOP 1 _id FROM Log"_qs,
+                       counted);
+    QVERIFY2(counted.errors.isEmpty(), qPrintable(counted.errorText()));
+    QCOMPARE(counted.results.size(), 4);
+    QCOMPARE(counted.results[1].rows.size(), 1);
+    QCOMPARE(counted.results[1].count, std::nullopt);
+    QCOMPARE(counted.results[3].count, std::optional<qint64>(1));
 }
 
 // Qt's ODBC driver asks for the date-time type (FreeTDS: "sp_datatype_info_100 11") and binds date-time
@@ -831,7 +840,8 @@ void TestTdsdEngine::errorsLeaveTheEngineUsable_data()
     QTest::newRow("table") << u"SELECT * FROM NoSuchTable"_qs << 208 << u"Invalid object name 'NoSuchTable'."_qs;
     QTest::newRow("syntax") << u"SELECT FROM WHERE"_qs << 102 << QString();
     QTest::newRow("function") << u"SELECT NOSUCHFN(1)"_qs << 195 << QString();
-    QTest::newRow("unknown statement") << u"RAISERROR('x', 16, 1)"_qs << 102 << QString();
+    QTest::newRow("statement the server does not run") << u"RAISERROR('x', 16, 1)"_qs << 50000 << QString();
+    QTest::newRow("no statement at all") << u"SELEKT 1"_qs << 2812 << u"Could not find stored procedure 'SELEKT'."_qs;
 }
 
 void TestTdsdEngine::errorsLeaveTheEngineUsable()

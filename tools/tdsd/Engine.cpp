@@ -8,7 +8,6 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace tdsd {
@@ -87,9 +86,10 @@ void Engine::runBatch(const QString &sql, ResultSink &sink)
 Outcome Engine::Private::runStatements(const QString &text, const QList<DeclaredParameter> &declared,
                                        const QList<SqlValue> &values, ResultSink &sink)
 {
-    const QueryContext context{handle, identity(), declared, values};
+    QueryContext context{handle, identity(), declared, values};
     Outcome outcome = Outcome::Done;
     for (const QString &statement : splitBatch(text)) {
+        context.countRows = !noCount;
         const Outcome one = runStatement(statement, context, sink);
         if (one == Outcome::Stopped)
             return one;
@@ -117,6 +117,10 @@ Outcome Engine::Private::runStatement(const QString &statement, const QueryConte
     case StatementKind::Query:
         return runQuery(statement, context, sink);
     case StatementKind::Option:
+        if (kind.option == u"NOCOUNT ON" || kind.option == u"NOCOUNT OFF")
+            noCount = kind.option.endsWith(u"ON");
+        sink.statementDone(std::nullopt);
+        return Outcome::Done;
     case StatementKind::Transaction:
         sink.statementDone(std::nullopt);
         return Outcome::Done;
@@ -125,11 +129,17 @@ Outcome Engine::Private::runStatement(const QString &statement, const QueryConte
     case StatementKind::Write:
         refuse(sink, writeRefusal(kind, options.databaseName, options.readOnlyIntent));
         return Outcome::Failed;
+    case StatementKind::Unsupported:
+        // what the program and its drivers never send; an honest refusal rather than a wrong answer
+        refuse(sink, serverError(50000, QStringLiteral("velmora-tdsd does not run %1 statements; it answers SELECT "
+                                                       "queries, SET options, USE and transaction statements.")
+                                            .arg(kind.word.toUpper())));
+        return Outcome::Failed;
     case StatementKind::Other:
         break;
     }
-    const QString first = statement.section(QRegularExpression(QStringLiteral("\\s")), 0, 0, QString::SectionSkipEmpty);
-    refuse(sink, serverError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(first.left(30)), 15));
+    // SQL Server takes a batch's first word for a procedure to run
+    refuse(sink, serverError(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(kind.word.left(128))));
     return Outcome::Failed;
 }
 

@@ -34,6 +34,7 @@ struct Engine::Private
     QHash<int, Prepared> prepared;
     int nextHandle = 1;
     int spid = 51;
+    bool noCount = false; // SET NOCOUNT ON
 
     ServerIdentity identity() const { return {options.databaseName, options.login, spid}; }
     Outcome runStatements(const QString &text, const QList<DeclaredParameter> &declared, const QList<SqlValue> &values,

@@ -127,8 +127,7 @@ Outcome QueryRun::prepare(const QString &tsql)
     if (!substituteServerValues(tsql, m_context.identity, &probed, &error))
         return fail(m_sink, error);
     QStringList variables;
-    const QString named =
-        variablesAsParameters(withoutServerNames(probed, m_context.identity.databaseName), &variables);
+    const QString named = variablesAsParameters(forProgramDialect(probed, m_context.identity.databaseName), &variables);
     ParameterTypes types;
     for (const DeclaredParameter &p : m_context.declared)
         types.insert(p.name.mid(1).toUpper(), p.type);
@@ -240,7 +239,7 @@ Outcome QueryRun::stream()
     }
     if (code != SQLITE_DONE)
         return stepFailed(code);
-    m_sink.statementDone(rows);
+    m_sink.statementDone(m_context.countRows ? std::optional<qint64>(rows) : std::nullopt);
     return Outcome::Done;
 }
 

@@ -18,6 +18,7 @@ struct QueryContext
     ServerIdentity identity;
     QList<DeclaredParameter> declared;
     QList<SqlValue> values;
+    bool countRows = true; // SET NOCOUNT OFF: a SELECT's DONE carries its row count
 };
 
 enum class Outcome {

@@ -48,6 +48,17 @@ bool selectsInto(const QList<StatementToken> &tokens, qsizetype *objectAt)
     return false;
 }
 
+// T-SQL statements besides those classified above.
+bool isStatementWord(const StatementToken &t)
+{
+    static const QStringList kWords = {u"DECLARE"_qs, u"IF"_qs,      u"WHILE"_qs,      u"PRINT"_qs,   u"RAISERROR"_qs,
+                                       u"THROW"_qs,   u"WAITFOR"_qs, u"RETURN"_qs,     u"BREAK"_qs,   u"CONTINUE"_qs,
+                                       u"GOTO"_qs,    u"TRY"_qs,     u"BEGIN"_qs,      u"END"_qs,     u"OPEN"_qs,
+                                       u"FETCH"_qs,   u"CLOSE"_qs,   u"DEALLOCATE"_qs, u"DBCC"_qs,    u"BACKUP"_qs,
+                                       u"RESTORE"_qs, u"KILL"_qs,    u"CHECKPOINT"_qs, u"READTEXT"_qs};
+    return t.kind == db::SqlToken::Word && kWords.contains(t.upper);
+}
+
 bool isTransactionWord(const StatementToken &t)
 {
     return t.is("TRAN") || t.is("TRANSACTION") || t.is("WORK");
@@ -62,6 +73,7 @@ StatementKind classifyStatement(const QString &statement)
     if (tokens.isEmpty())
         return kind;
     const StatementToken &first = tokens.first();
+    kind.word = first.text;
     const auto token = [&tokens](qsizetype i) { return i < tokens.size() ? tokens[i] : StatementToken{}; };
     if (first.is("SELECT") || first.is("WITH")) {
         qsizetype into = -1;
@@ -73,6 +85,10 @@ StatementKind classifyStatement(const QString &statement)
         kind.kind = StatementKind::Query;
     } else if (first.is("SET")) {
         kind.kind = StatementKind::Option;
+        QStringList words;
+        for (qsizetype i = 1; i < tokens.size(); ++i)
+            words << tokens[i].text.toUpper();
+        kind.option = words.join(u' ');
     } else if (first.is("USE")) {
         kind.kind = StatementKind::Use;
         kind.database = token(1).isName() ? token(1).name() : QString();
@@ -106,6 +122,8 @@ StatementKind classifyStatement(const QString &statement)
         StatementKind granted = write(QStringLiteral("CONTROL"), tokens, tokens.size());
         granted.object.clear();
         return granted;
+    } else if (isStatementWord(first)) {
+        kind.kind = StatementKind::Unsupported;
     }
     return kind;
 }

@@ -16,13 +16,16 @@ struct StatementKind
         Transaction, // BEGIN TRAN, COMMIT, ROLLBACK, SAVE TRAN, IF @@TRANCOUNT > 0 COMMIT: nothing to do on a
                      // read-only database
         Write,       // anything that changes the database or runs a procedure
-        Other,       // what the test server does not run (DECLARE, PRINT, IF ...)
+        Unsupported, // T-SQL the test server does not run (DECLARE, PRINT, IF ...)
+        Other,       // no T-SQL statement: a procedure name without EXEC, or a typing error
     };
     Kind kind = Other;
     QString permission; // for Write: the permission SQL Server would check (INSERT, EXECUTE, CREATE TABLE ...)
     QString object;     // for Write: the object it names, without schema
     QString schema;     // its schema, dbo when not written
     QString database;   // for Use: the database named
+    QString option;     // for Option: the option and its value, "NOCOUNT ON"
+    QString word;       // the first word
 };
 
 StatementKind classifyStatement(const QString &statement);

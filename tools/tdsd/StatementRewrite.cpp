@@ -25,7 +25,7 @@ bool isDot(const QString &sql, const Token &t)
 
 } // namespace
 
-QString withoutServerNames(const QString &tsql, const QString &databaseName)
+QString forProgramDialect(const QString &tsql, const QString &databaseName)
 {
     const QList<Token> tokens = db::tokenizeSql(tsql);
     QString out;
@@ -51,6 +51,19 @@ QString withoutServerNames(const QString &tsql, const QString &databaseName)
             !nameOf(tsql, tokens[i + 2]).isEmpty()) {
             ++i; // the dot goes too
             continue;
+        }
+        if (t.kind == Token::Word && name.compare(u"TOP", Qt::CaseInsensitive) == 0) {
+            // TOP (n): the parentheses go, the dialect takes TOP n
+            qsizetype open = i + 1;
+            while (open < tokens.size() && tokens[open].kind == Token::Blank)
+                ++open;
+            if (open + 2 < tokens.size() && tsql[tokens[open].begin] == u'(' && tokens[open].kind == Token::Symbol &&
+                tokens[open + 1].kind == Token::Number && tokens[open + 2].kind == Token::Symbol &&
+                tsql[tokens[open + 2].begin] == u')') {
+                out += tsql.mid(t.begin, t.length) + u' ' + tsql.mid(tokens[open + 1].begin, tokens[open + 1].length);
+                i = open + 2;
+                continue;
+            }
         }
         if (t.kind == Token::Word && name.compare(u"COUNT_BIG", Qt::CaseInsensitive) == 0) {
             out += QStringLiteral("COUNT");
