@@ -58,7 +58,8 @@ bool applyFaultOption(FaultSettings &settings, const QString &name, const QStrin
         // An empty value gives the system clock back.
         const QDateTime now = QDateTime::fromString(value, Qt::ISODateWithMs);
         if (!value.isEmpty() && !now.isValid()) {
-            *error = QStringLiteral("%1 needs a date and time as yyyy-MM-ddTHH:mm:ss[.zzz], not \"%2\"").arg(name, value);
+            *error =
+                QStringLiteral("%1 needs a date and time as yyyy-MM-ddTHH:mm:ss[.zzz], not \"%2\"").arg(name, value);
             return false;
         }
         settings.now = now;

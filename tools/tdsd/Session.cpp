@@ -58,6 +58,7 @@ Session::Session(int socket, quint16 spid, const Shared &shared)
     , m_writer(socket)
 {
     m_writer.setSpid(spid);
+    m_inbox.setInterruptHandler([this] { interruptEngine(); });
 }
 
 Session::~Session() = default;
@@ -65,6 +66,13 @@ Session::~Session() = default;
 void Session::log(const QString &text) const
 {
     std::fprintf(stderr, "velmora-tdsd: session %d: %s\n", m_spid, qPrintable(text));
+}
+
+void Session::interruptEngine()
+{
+    const std::lock_guard lock(m_engineMutex);
+    if (m_engine)
+        m_engine->interrupt();
 }
 
 void Session::disconnect()
@@ -92,7 +100,10 @@ void Session::run()
         m_socketOpen = false;
         ::close(m_socket);
     }
-    m_engine.reset();
+    {
+        const std::lock_guard lock(m_engineMutex);
+        m_engine.reset();
+    }
     if (m_inbox.isClosed())
         log(QStringLiteral("ended: %1").arg(m_inbox.closeReason()));
 }
@@ -184,7 +195,10 @@ bool Session::answerLogin(const ClientMessage &message)
     engineOptions.databaseName = options.databaseName;
     engineOptions.login = login.userName;
     engineOptions.readOnlyIntent = login.readOnlyIntent;
-    m_engine = std::make_unique<Engine>(engineOptions);
+    {
+        const std::lock_guard lock(m_engineMutex);
+        m_engine = std::make_unique<Engine>(engineOptions);
+    }
     QString openError;
     if (!m_engine->open(&openError)) {
         log(QStringLiteral("cannot open the database: %1").arg(openError));
@@ -299,6 +313,7 @@ void Session::answerRequest(const ClientRequest &request)
     if (!answered)
         runEngine(request, answer);
     answer.finish();
+    m_shared.capture.record(m_spid, QStringLiteral("  -> %1").arg(answer.summary()));
 }
 
 void Session::runEngine(const ClientRequest &request, TdsAnswer &answer)

@@ -56,6 +56,7 @@ private:
     void acknowledgeAttention();
     void answerUnsupported(const QString &what);
     void log(const QString &text) const;
+    void interruptEngine();
 
     int m_socket;
     quint16 m_spid;
@@ -63,6 +64,7 @@ private:
     SessionInbox m_inbox;
     PacketWriter m_writer;
     std::unique_ptr<Engine> m_engine;
+    std::mutex m_engineMutex; // the engine's creation and end against interrupts from the reader
     QString m_user;
     std::mutex m_socketMutex;
     bool m_socketOpen = true;

@@ -28,6 +28,23 @@ bool receiveAll(int socket, char *data, qsizetype size)
 
 } // namespace
 
+void SessionInbox::setInterruptHandler(std::function<void()> handler)
+{
+    const std::lock_guard lock(m_mutex);
+    m_interrupt = std::move(handler);
+}
+
+void SessionInbox::interrupt()
+{
+    std::function<void()> handler;
+    {
+        const std::lock_guard lock(m_mutex);
+        handler = m_interrupt;
+    }
+    if (handler)
+        handler();
+}
+
 void SessionInbox::push(ClientMessage message)
 {
     {
@@ -44,6 +61,7 @@ void SessionInbox::pushAttention()
         ++m_attentions;
     }
     m_changed.notify_all();
+    interrupt();
 }
 
 void SessionInbox::close(const QString &reason)
@@ -55,6 +73,7 @@ void SessionInbox::close(const QString &reason)
         m_closed = true;
     }
     m_changed.notify_all();
+    interrupt();
 }
 
 SessionInbox::Event SessionInbox::next(ClientMessage *message)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,10 @@ class SessionInbox
 public:
     enum class Event { Message, Attention, Closed };
 
+    // Called from the reader thread when an attention arrives or the connection ends, so that a
+    // statement running long without rows stops too.
+    void setInterruptHandler(std::function<void()> handler);
+
     void push(ClientMessage message);
     void pushAttention();
     void close(const QString &reason);
@@ -44,8 +49,11 @@ private:
     std::condition_variable m_changed;
     std::deque<ClientMessage> m_messages;
     std::atomic<int> m_attentions{0};
+    std::function<void()> m_interrupt;
     bool m_closed = false;
     QString m_closeReason;
+
+    void interrupt();
 };
 
 // The reader thread's loop: reads packets from the socket into the inbox until the connection

@@ -22,9 +22,24 @@ bool TdsAnswer::stopped() const
     return m_cancelled || m_dropped || m_writer.broken();
 }
 
-bool TdsAnswer::writable() const
+bool TdsAnswer::writable()
 {
+    if (!stopped() && m_inbox.attentionPending())
+        m_cancelled = true;
     return !stopped();
+}
+
+QString TdsAnswer::summary() const
+{
+    if (m_dropped)
+        return QStringLiteral("dropped the connection after %1 rows").arg(m_rowsSent);
+    if (m_writer.broken())
+        return QStringLiteral("the client went away");
+    QString text = m_cancelled ? QStringLiteral("cancelled by ATTENTION after %1 rows").arg(m_rowsSent)
+                               : QStringLiteral("%1 result sets, %2 rows").arg(m_resultSets).arg(m_rowsSent);
+    for (const QString &error : m_errors)
+        text += QStringLiteral("; ") + error;
+    return text;
 }
 
 void TdsAnswer::sendFull()
@@ -96,6 +111,7 @@ void TdsAnswer::columns(const QList<Column> &columns)
     beginToken();
     m_columns = columns;
     m_resultSinceDone = true;
+    ++m_resultSets;
     token::columns(m_writer.buffer(), columns);
     sendFull();
 }
@@ -104,10 +120,6 @@ bool TdsAnswer::row(const QList<SqlValue> &values)
 {
     if (!writable())
         return false;
-    if (m_inbox.attentionPending()) {
-        m_cancelled = true;
-        return false;
-    }
     if (m_dropAfterRows && m_rowsSent >= *m_dropAfterRows) {
         m_dropped = true;
         m_writer.sendPartial();
@@ -152,6 +164,7 @@ void TdsAnswer::error(const ServerError &error)
     beginToken();
     m_errorSinceDone = true;
     m_procedureFailed = m_procedureFailed || m_call;
+    m_errors << QStringLiteral("ERROR %1: %2").arg(error.number).arg(error.message);
     token::error(m_writer.buffer(), error);
     sendFull();
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <QStringList>
 
 namespace tdsd {
 
@@ -28,6 +29,8 @@ public:
     void finish();
     // The answer cannot go on: cancelled, dropped, or the client is gone.
     bool stopped() const;
+    // What the answer was, for the capture: result sets, rows, errors, or how it was cut short.
+    QString summary() const;
 
     void columns(const QList<Column> &columns) override;
     bool row(const QList<SqlValue> &values) override;
@@ -52,7 +55,8 @@ private:
     void holdDone(const Done &done);
     void flushHeld(bool more);
     void sendFull();
-    bool writable() const;
+    // Nothing more is written once the answer stopped or the client cancelled it.
+    bool writable();
 
     PacketWriter &m_writer;
     SessionInbox &m_inbox;
@@ -62,6 +66,8 @@ private:
     QList<Column> m_columns;
     const RpcCall *m_call = nullptr;
     qint64 m_rowsSent = 0;
+    int m_resultSets = 0;
+    QStringList m_errors;
     bool m_resultSinceDone = false;
     bool m_errorSinceDone = false;
     bool m_procedureFailed = false;
