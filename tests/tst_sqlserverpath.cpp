@@ -3,6 +3,7 @@
 // path (Qt's ODBC plugin, unixODBC, FreeTDS and velmora-tdsd serving the same file). The answers must
 // be the same as the program reads them, value by value, and so must what the operator is shown: the
 // result table's cells, the card, the event list, the companions, the attendance sheet and the report.
+#include "attendance/AttendanceModel.h"
 #include "attendance/AttendanceStatement.h"
 #include "browser/CardListModel.h"
 #include "browser/CardPicture.h"
@@ -772,6 +773,11 @@ void TestSqlServerPath::sameAttendance()
                              .arg(day.events)
                              .arg(day.minutesOnSite());
             }
+            // And as the attendance window shows it.
+            attendance::AttendanceModel model;
+            model.setSheet(sheet, kToday);
+            for (const QStringList &row : shown(model))
+                lines << row.join(u'|');
             return lines;
         });
     }
