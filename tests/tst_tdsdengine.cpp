@@ -375,6 +375,7 @@ void TestTdsdEngine::computedColumnsAreTypedAsSqlServerTypesThem_data()
         u"Нет"_qs);
     row("case of numbers", u"case when l._id > 0 then 1 else 2.5 end"_qs, SqlType::Float, 0, 1.0);
     row("int arithmetic", u"7 / 2 + 1"_qs, SqlType::Int, 0, qint64(4));
+    row("average of ints", u"AVG(CAST(l._id - 5000000000 AS INT) + 4) / 2"_qs, SqlType::Int, 0, qint64(2));
     row("bigint arithmetic", u"l._id + 1"_qs, SqlType::BigInt, 0, qint64(5000000002));
     row("text literal", u"'абв'"_qs, SqlType::NVarChar, 3, u"абв"_qs);
     row("isnull keeps the column's type", u"ISNULL(l.Details, '')"_qs, SqlType::NVarChar, 1000, QString());

@@ -95,8 +95,9 @@ std::optional<qint64> integerOf(sqlite3_stmt *statement, int column)
     case SQLITE_INTEGER:
         return sqlite3_column_int64(statement, column);
     case SQLITE_FLOAT: {
-        const double value = sqlite3_column_double(statement, column);
-        if (std::trunc(value) == value && std::abs(value) < 9.2e18)
+        // SQL Server cuts the fraction when an integer type takes a number (AVG of ints, ints / 2.0 cast)
+        const double value = std::trunc(sqlite3_column_double(statement, column));
+        if (std::abs(value) < 9.2e18)
             return qint64(value);
         return std::nullopt;
     }
