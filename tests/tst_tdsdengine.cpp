@@ -584,7 +584,12 @@ void TestTdsdEngine::prepareExecuteUnprepare()
     RecordingSink prepared;
     m_engine->runRpc(prepare, prepared);
     QVERIFY2(prepared.errors.isEmpty(), qPrintable(prepared.errorText()));
-    QVERIFY(prepared.results.isEmpty()); // nothing runs yet
+    QCOMPARE(prepared.results.size(), 1); // the columns, as SQL Server describes a prepared statement: no rows
+    QCOMPARE(prepared.results[0].columns.size(), 1);
+    QCOMPARE(prepared.results[0].columns[0].name, u"LastName"_qs);
+    QCOMPARE(prepared.results[0].columns[0].length, 100);
+    QVERIFY(prepared.results[0].rows.isEmpty());
+    QCOMPARE(prepared.results[0].count, std::nullopt);
     QCOMPARE(prepared.returnStatuses, QList<int>{0});
     QCOMPARE(prepared.returnValues.size(), 1);
     QCOMPARE(prepared.returnValues[0].name, u"@handle"_qs);
@@ -609,6 +614,13 @@ void TestTdsdEngine::prepareExecuteUnprepare()
     RecordingSink unprepared;
     m_engine->runRpc(unprepare, unprepared);
     QVERIFY(unprepared.errors.isEmpty());
+
+    RpcCall broken = prepare; // a statement that does not compile gets no handle
+    broken.params[2] = text(u"SELECT LastName FROM Employe WHERE TableNumber = @P1"_qs);
+    RecordingSink refused;
+    m_engine->runRpc(broken, refused);
+    QCOMPARE(refused.errors.value(0).number, 208);
+    QVERIFY(refused.returnValues.isEmpty());
 
     RpcCall stale;
     stale.procId = 12;
@@ -925,7 +937,7 @@ void TestTdsdEngine::statementTextForTheFaultFilter()
 
     RpcCall prepare;
     prepare.procId = 11;
-    prepare.params << value(SqlValue{}, SqlType::Int, u"@handle"_qs) << text(u""_qs) << text(statement);
+    prepare.params << value(SqlValue{}, SqlType::Int, u"@handle"_qs) << text(u"@P1 bigint"_qs) << text(statement);
     QCOMPARE(m_engine->statementText(prepare), statement);
     RecordingSink sink;
     m_engine->runRpc(prepare, sink);

@@ -79,6 +79,7 @@ public:
     {}
 
     Outcome run(const QString &tsql);
+    Outcome describeOnly(const QString &tsql);
 
 private:
     Outcome prepare(const QString &tsql);
@@ -118,6 +119,20 @@ Outcome QueryRun::run(const QString &tsql)
         }
     }
     return stream();
+}
+
+Outcome QueryRun::describeOnly(const QString &tsql)
+{
+    if (const Outcome prepared = prepare(tsql); prepared != Outcome::Done)
+        return prepared;
+    describe();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_untyped[i]) // no value to tell: SQL Server's widest common answer
+            m_columns[i] = Column{m_columns[i].name, SqlType::NVarChar, 4000, true};
+    }
+    m_sink.columns(m_columns);
+    m_sink.statementDone(std::nullopt);
+    return Outcome::Done;
 }
 
 Outcome QueryRun::prepare(const QString &tsql)
@@ -255,6 +270,11 @@ Outcome QueryRun::stepFailed(int code)
 Outcome runQuery(const QString &tsql, const QueryContext &context, ResultSink &sink)
 {
     return QueryRun(context, sink).run(tsql);
+}
+
+Outcome describeQuery(const QString &tsql, const QueryContext &context, ResultSink &sink)
+{
+    return QueryRun(context, sink).describeOnly(tsql);
 }
 
 } // namespace tdsd

@@ -31,4 +31,9 @@ enum class Outcome {
 // and streamed row by row to the sink with every column in SQL Server's type.
 Outcome runQuery(const QString &tsql, const QueryContext &context, ResultSink &sink);
 
+// The columns the query would answer with, as SQL Server's sp_prepare returns them for a one-statement
+// batch: the column descriptions and a DONE without rows. The statement is compiled, not run; its
+// errors are reported as running it would report them.
+Outcome describeQuery(const QString &tsql, const QueryContext &context, ResultSink &sink);
+
 } // namespace tdsd

@@ -325,13 +325,23 @@ void Engine::Private::prepare(const RpcCall &call, bool execute, ResultSink &sin
         sink.returnStatus(1);
         return;
     }
-    const int id = nextHandle++;
-    prepared.insert(id, entry);
     Outcome outcome = Outcome::Done;
-    if (execute)
+    if (execute) {
         outcome = runStatements(entry.statement, entry.parameters, values, sink);
+    } else if (const QStringList statements = splitBatch(entry.statement);
+               statements.size() == 1 && classifyStatement(statements[0]).kind == StatementKind::Query) {
+        // SQL Server compiles the statement now and describes its columns (FreeTDS's SQLDescribeCol after
+        // SQLPrepare reads them); a statement that does not compile gets no handle
+        outcome = describeQuery(statements[0], QueryContext{handle, identity(), entry.parameters, {}}, sink);
+        if (outcome == Outcome::Failed) {
+            sink.returnStatus(1);
+            return;
+        }
+    }
     if (outcome == Outcome::Stopped)
         return;
+    const int id = nextHandle++;
+    prepared.insert(id, entry);
     sink.returnStatus(outcome == Outcome::Done ? 0 : 1);
     RpcParam handleParam;
     handleParam.name = call.params.isEmpty() ? QStringLiteral("@handle") : call.params[0].name;
