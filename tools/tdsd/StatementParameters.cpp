@@ -1,7 +1,7 @@
 #include "StatementParameters.h"
 
 #include "StatementTokens.h"
-#include "TypeInference.h"
+#include "TypeRules.h"
 
 #include <sqlite3.h>
 

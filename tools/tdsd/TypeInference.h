@@ -27,8 +27,4 @@ using ParameterTypes = QHash<QString, Column>;
 // CASE, arithmetic and literals follow SQL Server's rules. An empty list when the text is no SELECT.
 QList<SelectItem> typeSelectList(const QString &tsql, const ParameterTypes &parameters = {});
 
-// SQL Server's type named in T-SQL (CAST, CONVERT, a parameter declaration): "nvarchar(50)", "int",
-// "datetime2(7)", "varchar(max)"; none for a name it does not know.
-std::optional<Column> columnOfTypeName(const QString &typeName, const QString &lengthText);
-
 } // namespace tdsd
