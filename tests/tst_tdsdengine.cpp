@@ -325,7 +325,8 @@ void TestTdsdEngine::tableColumnsKeepTheirTypes_data()
         QByteArray::fromHex("89504E470D0A1A0A00"));
     row("image type", u"SELECT EmployeeImageType FROM EmployeePhoto"_qs, SqlType::Int, 0, qint64(0));
     row("event id", u"SELECT _id FROM Log ORDER BY _id"_qs, SqlType::BigInt, 0, qint64(5000000001));
-    row("card number", u"SELECT k.KeyNumber FROM [dbo].[AcsKeys] k"_qs, SqlType::BigInt, 0, qint64(1234567890123));
+    row("card number", u"SELECT k.KeyNumber FROM [dbo].[AcsKeys] k WITH (NOLOCK)"_qs, SqlType::BigInt, 0,
+        qint64(1234567890123));
     row("resource", u"SELECT _idResource FROM Property"_qs, SqlType::UniqueIdentifier, 0, uuid(kDevice));
     row("through a derived table", u"SELECT x.d FROM (SELECT DateTime AS d FROM Log) x ORDER BY x.d"_qs,
         SqlType::DateTime, 0, stamp("2024-08-24 09:15:30.457"));

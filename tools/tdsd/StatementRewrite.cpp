@@ -23,6 +23,22 @@ bool isDot(const QString &sql, const Token &t)
     return t.kind == Token::Symbol && sql[t.begin] == u'.';
 }
 
+qsizetype nextSignificant(const QList<Token> &tokens, qsizetype i)
+{
+    while (i < tokens.size() && (tokens[i].kind == Token::Blank || tokens[i].kind == Token::Comment))
+        ++i;
+    return i;
+}
+
+bool isTableHint(const QString &word)
+{
+    static const QStringList kHints = {u"NOLOCK"_qs,   u"READUNCOMMITTED"_qs, u"READCOMMITTED"_qs,
+                                       u"READPAST"_qs, u"HOLDLOCK"_qs,        u"ROWLOCK"_qs,
+                                       u"PAGLOCK"_qs,  u"TABLOCK"_qs,         u"UPDLOCK"_qs,
+                                       u"NOWAIT"_qs,   u"SERIALIZABLE"_qs,    u"REPEATABLEREAD"_qs};
+    return kHints.contains(word.toUpper());
+}
+
 } // namespace
 
 QString forProgramDialect(const QString &tsql, const QString &databaseName)
@@ -63,6 +79,22 @@ QString forProgramDialect(const QString &tsql, const QString &databaseName)
                 out += tsql.mid(t.begin, t.length) + u' ' + tsql.mid(tokens[open + 1].begin, tokens[open + 1].length);
                 i = open + 2;
                 continue;
+            }
+        }
+        if (t.kind == Token::Word && name.compare(u"WITH", Qt::CaseInsensitive) == 0) {
+            // a table hint, WITH (NOLOCK): locking means nothing to a file only read
+            const qsizetype open = nextSignificant(tokens, i + 1);
+            const qsizetype hint = nextSignificant(tokens, open + 1);
+            if (hint < tokens.size() && tsql[tokens[open].begin] == u'(' && tokens[open].kind == Token::Symbol &&
+                isTableHint(nameOf(tsql, tokens[hint]))) {
+                qsizetype close = hint;
+                while (close < tokens.size() &&
+                       !(tokens[close].kind == Token::Symbol && tsql[tokens[close].begin] == u')'))
+                    ++close;
+                if (close < tokens.size()) {
+                    i = close;
+                    continue;
+                }
             }
         }
         if (t.kind == Token::Word && name.compare(u"COUNT_BIG", Qt::CaseInsensitive) == 0) {
