@@ -79,10 +79,46 @@ public:
                 out.type = typeOf(item.expression, query, 0);
             items.append(out);
         }
+        widenToLaterParts(items);
         return items;
     }
 
 private:
+    // A text column of a UNION is as long as the longest of its parts' (SELECT 'ab' UNION ALL SELECT 'abc'
+    // is varchar(3)).
+    void widenToLaterParts(QList<SelectItem> &items)
+    {
+        const qsizetype end = qsizetype(m_tokens.size());
+        static const std::initializer_list<const char16_t *> kSetOperators = {u"UNION", u"EXCEPT", u"INTERSECT"};
+        for (qsizetype at_ = findTop(0, end, kSetOperators); at_ < end;) {
+            qsizetype begin = at_ + 1;
+            if (begin < end && at(begin).is("ALL"))
+                ++begin;
+            const qsizetype partEnd = findTop(begin, end, kSetOperators);
+            const Query part = parseQuery({begin, partEnd});
+            if (part.valid && part.items.size() == items.size()) {
+                for (qsizetype i = 0; i < items.size(); ++i) {
+                    if (!part.items[i].star && items[i].type)
+                        widen(*items[i].type, typeOf(part.items[i].expression, part, 0));
+                }
+            }
+            at_ = partEnd;
+        }
+    }
+
+    static void widen(Column &column, const std::optional<Column> &other)
+    {
+        const auto isText = [](SqlType type) { return type == SqlType::NVarChar || type == SqlType::VarChar; };
+        if (!other || !isText(column.type) || !isText(other->type))
+            return;
+        if (other->type == SqlType::NVarChar)
+            column.type = SqlType::NVarChar;
+        if (column.length == kMaxLength || other->length == kMaxLength)
+            column.length = kMaxLength;
+        else
+            column.length = std::max(column.length, other->length);
+    }
+
     const StatementToken &at(qsizetype i) const { return m_tokens[i]; }
     // The index after the group opened at i: past its ) or, for CASE, its END.
     qsizetype skipGroup(qsizetype i, qsizetype end) const
