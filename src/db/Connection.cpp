@@ -13,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
-#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #ifdef Q_OS_WIN
@@ -46,6 +45,14 @@ constexpr int kLoginTimeoutSeconds = 15;
 
 constexpr int kDefaultQueryTimeoutSeconds = 30;
 constexpr int kMaxQueryTimeoutSeconds = 24 * 60 * 60;
+
+// Qt's ODBC driver hands out its connection and statement handles as void*.
+SQLHANDLE odbcHandle(const QVariant &handle)
+{
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "void*") != 0 && qstrcmp(handle.typeName(), "SQLHANDLE") != 0))
+        return nullptr;
+    return *static_cast<const SQLHANDLE *>(handle.constData());
+}
 
 } // namespace
 
@@ -91,10 +98,7 @@ void Connection::applyQueryTimeout(QSqlQuery &query) const
     if (m_sqlite || !query.result())
         return;
     // Qt's ODBC driver allocates the statement handle in prepare() and keeps it for exec().
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
-        return;
-    SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData());
+    SQLHANDLE statement = odbcHandle(query.result()->handle());
     if (!statement)
         return;
     const auto seconds = static_cast<SQLULEN>(queryTimeoutSeconds());
@@ -107,18 +111,23 @@ void Connection::fail(const QString &message)
     throw DbError(message);
 }
 
-bool Connection::isLinkFailure(const QSqlError &error)
+bool Connection::isLinkLost() const
 {
-    // Qt's ODBC driver gives the diagnostic records' SQLSTATEs, joined by ';'.
-    const QStringList states = error.nativeErrorCode().split(u';', Qt::SkipEmptyParts);
-    return std::any_of(states.cbegin(), states.cend(),
-                       [](const QString &state) { return state.trimmed().startsWith(QLatin1String("08")); });
+    if (m_sqlite || !isOpen())
+        return false;
+    SQLHANDLE connection = odbcHandle(database().driver()->handle());
+    if (!connection)
+        return false;
+    // The driver knows when the server has gone (FreeTDS: "Unexpected EOF from the server").
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr)) &&
+           dead == SQL_CD_TRUE;
 }
 
 void Connection::failStatement(const QSqlError &error)
 {
     const QString message = error.text();
-    if (m_sqlite || !isLinkFailure(error))
+    if (!isLinkLost())
         fail(message);
     // The error event sees the connection as it was when the statement failed, so it does not start
     // a new connection (which would empty the result table of the rows already read); then the dead

@@ -53,8 +53,8 @@ public:
     // the connection is then closed, so that the program shows it closed and the next "Соединить"
     // opens it anew instead of reusing a dead link.
     [[noreturn]] void failStatement(const QSqlError &error);
-    // True for an ODBC error of the connection class (SQLSTATE 08xxx): the server went away.
-    static bool isLinkFailure(const QSqlError &error);
+    // True when the ODBC driver reports the link to the server dead.
+    bool isLinkLost() const;
 
 Q_SIGNALS:
     // Queries on the connection drop their results here.
