@@ -4,22 +4,18 @@
 #include "app/Settings.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/OdbcApi.h"
+#include "db/OdbcStatement.h"
 #include "db/SqliteAcsFunctions.h"
 #include "db/WaitCursor.h"
 
+#include <atomic>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlResult>
-#include <atomic>
 #include <sqlite3.h>
-#ifdef Q_OS_WIN
-#include <windows.h> // the ODBC headers need it there
-#endif
-#include <sql.h>
-#include <sqlext.h>
 
 namespace db {
 
@@ -45,14 +41,6 @@ constexpr int kLoginTimeoutSeconds = 15;
 
 constexpr int kDefaultQueryTimeoutSeconds = 30;
 constexpr int kMaxQueryTimeoutSeconds = 24 * 60 * 60;
-
-// Qt's ODBC driver hands out its connection and statement handles as void*.
-SQLHANDLE odbcHandle(const QVariant &handle)
-{
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "void*") != 0 && qstrcmp(handle.typeName(), "SQLHANDLE") != 0))
-        return nullptr;
-    return *static_cast<const SQLHANDLE *>(handle.constData());
-}
 
 } // namespace
 
@@ -93,18 +81,6 @@ int Connection::queryTimeoutSeconds()
                                 0, kMaxQueryTimeoutSeconds);
 }
 
-void Connection::applyQueryTimeout(QSqlQuery &query) const
-{
-    if (m_sqlite || !query.result())
-        return;
-    // Qt's ODBC driver allocates the statement handle in prepare() and keeps it for exec().
-    SQLHANDLE statement = odbcHandle(query.result()->handle());
-    if (!statement)
-        return;
-    const auto seconds = static_cast<SQLULEN>(queryTimeoutSeconds());
-    SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), SQL_IS_UINTEGER);
-}
-
 void Connection::fail(const QString &message)
 {
     Q_EMIT error(message);
@@ -115,7 +91,7 @@ bool Connection::isLinkLost() const
 {
     if (m_sqlite || !isOpen())
         return false;
-    SQLHANDLE connection = odbcHandle(database().driver()->handle());
+    SQLHANDLE connection = OdbcStatement::connectionHandle(database());
     if (!connection)
         return false;
     // The driver knows when the server has gone (FreeTDS: "Unexpected EOF from the server").
@@ -126,7 +102,11 @@ bool Connection::isLinkLost() const
 
 void Connection::failStatement(const QSqlError &error)
 {
-    const QString message = error.text();
+    failStatement(error.text());
+}
+
+void Connection::failStatement(const QString &message)
+{
     if (!isLinkLost())
         fail(message);
     // The error event sees the connection as it was when the statement failed, so it does not start

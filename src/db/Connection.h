@@ -5,7 +5,6 @@
 #include <QString>
 
 class QSqlError;
-class QSqlQuery;
 
 namespace db {
 
@@ -39,11 +38,8 @@ public:
 
     QSqlDatabase database() const;
 
-    // Gives a statement prepared on this connection the query time-out of the settings, so that a
-    // server that stops answering fails the statement instead of freezing the program. SQL Server only:
-    // the embedded database answers from the file.
-    void applyQueryTimeout(QSqlQuery &query) const;
-    // Seconds a statement may wait for the server: [Connect] QueryTimeout, 0 for no limit.
+    // Seconds a statement may wait for the server: [Connect] QueryTimeout, 0 for no limit. A server that
+    // stops answering then fails the statement instead of freezing the program.
     static int queryTimeoutSeconds();
 
     // Reports an error of an operation on this connection: the error event first,
@@ -52,6 +48,7 @@ public:
     // Reports a failed statement the same way. When the driver says the link to the server is gone,
     // the connection is then closed, so that the program shows it closed and the next "Соединить"
     // opens it anew instead of reusing a dead link.
+    [[noreturn]] void failStatement(const QString &message);
     [[noreturn]] void failStatement(const QSqlError &error);
     // True when the ODBC driver reports the link to the server dead.
     bool isLinkLost() const;

@@ -1,12 +1,11 @@
 #include "db/OdbcRow.h"
 
+#include "db/OdbcApi.h"
+#include "db/OdbcDiagnostics.h"
+
 #include <array>
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlResult>
 #include <QtEndian>
-#include <sql.h>
-#include <sqlext.h>
 
 namespace db {
 
@@ -20,13 +19,8 @@ constexpr SQLSMALLINT kSqlServerTime = -154;
 
 QString driverMessage(SQLHSTMT statement)
 {
-    SQLWCHAR state[6] = {};
-    SQLWCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, text, 1024, &length)))
-        return QStringLiteral("Не удалось прочитать поле ответа сервера");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), qMin<qsizetype>(length, 1023));
+    const QString text = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+    return text.isEmpty() ? QStringLiteral("Не удалось прочитать поле ответа сервера") : text;
 }
 
 struct Reader
@@ -164,18 +158,6 @@ struct Reader
 };
 
 } // namespace
-
-void *OdbcRow::statementOf(const QSqlQuery &query)
-{
-    const QSqlResult *result = query.result();
-    if (!result)
-        return nullptr;
-    // Qt's ODBC driver gives the statement's SQLHANDLE, which Qt's type system knows as void*.
-    const QVariant handle = result->handle();
-    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return nullptr;
-    return *static_cast<SQLHANDLE const *>(handle.constData());
-}
 
 bool OdbcRow::read(void *statement, const QList<int> &sqlTypes, QVariantList *values, QString *error)
 {

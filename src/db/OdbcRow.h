@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVariant>
 
-class QSqlQuery;
-
 namespace db {
 
 // Reads the fields of the row an ODBC statement stands on, in place of Qt's ODBC driver. That driver
@@ -18,12 +16,9 @@ namespace db {
 class OdbcRow
 {
 public:
-    // The ODBC statement handle of an executed query on an ODBC connection; null otherwise.
-    static void *statementOf(const QSqlQuery &query);
-
-    // Reads every field of the current row in order; `sqlTypes` holds the ODBC type of each field
-    // (QSqlField::typeID). Values are QString, qlonglong, double, QDateTime, QDate, QTime or QByteArray,
-    // typed nulls for NULL. False with the driver's message when a field cannot be read.
+    // Reads every field of the current row of an ODBC statement handle in order; `sqlTypes` holds the
+    // ODBC SQL type of each field, as SQLDescribeCol gives it. Values are QString, qlonglong, double, QDateTime, QDate,
+    // QTime or QByteArray, typed nulls for NULL. False with the driver's message when a field cannot be read.
     static bool read(void *statement, const QList<int> &sqlTypes, QVariantList *values, QString *error);
 };
 

@@ -2,7 +2,7 @@
 
 #include "db/AnswerValue.h"
 #include "db/Connection.h"
-#include "db/OdbcRow.h"
+#include "db/OdbcStatement.h"
 #include "db/SqlDialect.h"
 #include "db/SqlTokenizer.h"
 #include "db/StatementCheck.h"
@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
@@ -26,11 +25,44 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-QVariant engineValue(const QVariant &value, bool sqlite)
+// "a::b" and "x:y" are no parameters: the colon must not follow another colon or a name.
+bool isNamedParameter(const QString &text, const SqlToken &token)
 {
-    if (!sqlite)
-        return value;
-    // The embedded database keeps date-times as canonical text.
+    return token.kind == SqlToken::Parameter &&
+           !(token.begin > 0 && (text[token.begin - 1] == u':' || isNameChar(text[token.begin - 1])));
+}
+
+QString parameterName(const QString &text, const SqlToken &token)
+{
+    return text.mid(token.begin + 1, token.length - 1);
+}
+
+// A statement with its :NAME parameters as ODBC's `?` marks, and the name each mark stands for: a
+// name used twice is two marks.
+struct PositionalStatement
+{
+    QString text;
+    QStringList names;
+};
+
+PositionalStatement positionalStatement(const QString &text)
+{
+    PositionalStatement positional;
+    positional.text.reserve(text.size());
+    for (const SqlToken &token : tokenizeSql(text)) {
+        if (isNamedParameter(text, token)) {
+            positional.text += u'?';
+            positional.names << parameterName(text, token);
+        } else {
+            positional.text += QStringView(text).mid(token.begin, token.length);
+        }
+    }
+    return positional;
+}
+
+// The embedded database keeps date-times as canonical text.
+QVariant sqliteValue(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -89,11 +121,9 @@ QStringList Query::parameterNames(const QString &text)
 {
     QStringList names;
     for (const SqlToken &token : tokenizeSql(text)) {
-        // "a::b" and "x:y" are no parameters: the colon must not follow another colon or a name.
-        if (token.kind != SqlToken::Parameter
-            || (token.begin > 0 && (text[token.begin - 1] == u':' || isNameChar(text[token.begin - 1]))))
+        if (!isNamedParameter(text, token))
             continue;
-        const QString name = text.mid(token.begin + 1, token.length - 1);
+        const QString name = parameterName(text, token);
         if (!names.contains(name, Qt::CaseInsensitive))
             names << name;
     }
@@ -137,38 +167,64 @@ void Query::open()
     const CheckedStatement checked = checkStatement(text());
     if (!checked.allowed)
         m_connection.fail(checked.refusal);
-    const QString &statement = checked.text;
     m_connection.ensureOpen();
+    WaitCursor wait;
+    if (m_connection.isSqlite())
+        openSqlite(SqlDialect::toSqlite(checked.text));
+    else
+        openOdbc(checked.text);
+}
 
-    const bool sqlite = m_connection.isSqlite();
-    const QString sent = sqlite ? SqlDialect::toSqlite(statement) : statement;
+QVariant Query::boundValue(const QString &name) const
+{
+    const auto found = m_params.constFind(name.toUpper());
+    if (found == m_params.constEnd())
+        m_connection.fail(QStringLiteral("Не задано значение параметра :%1").arg(name));
+    return *found;
+}
+
+void Query::openSqlite(const QString &statement)
+{
     auto query = std::make_unique<QSqlQuery>(m_connection.database());
     query->setForwardOnly(true);
-    WaitCursor wait;
     // A failure may close the connection (a lost link): the statement goes before that.
     const auto failWith = [&](std::unique_ptr<QSqlQuery> &failed) {
         const QSqlError error = failed->lastError();
         failed.reset();
         m_connection.failStatement(error);
     };
-    if (!query->prepare(sent))
+    if (!query->prepare(statement))
         failWith(query);
-    m_connection.applyQueryTimeout(*query);
-    for (const QString &name : parameterNames(sent)) {
-        const auto found = m_params.constFind(name.toUpper());
-        if (found == m_params.constEnd())
-            m_connection.fail(QStringLiteral("Не задано значение параметра :%1").arg(name));
-        query->bindValue(u':' + name, engineValue(*found, sqlite));
-    }
+    for (const QString &name : parameterNames(statement))
+        query->bindValue(u':' + name, sqliteValue(boundValue(name)));
     if (!query->exec())
         failWith(query);
     const QSqlRecord record = query->record();
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < record.count(); ++i)
         m_fieldNames << record.fieldName(i);
-        m_fieldTypes << record.field(i).typeID();
-    }
-    m_odbcStatement = sqlite ? nullptr : OdbcRow::statementOf(*query);
     m_query = std::move(query);
+}
+
+void Query::openOdbc(const QString &statement)
+{
+    // Executed directly, not prepared: one round trip per run, and nothing to unprepare afterwards.
+    const PositionalStatement positional = positionalStatement(statement);
+    QVariantList values;
+    values.reserve(positional.names.size());
+    for (const QString &name : positional.names)
+        values << boundValue(name);
+    m_odbc = std::make_unique<OdbcStatement>(OdbcStatement::connectionHandle(m_connection.database()));
+    QString error;
+    if (!m_odbc->execute(positional.text, values, Connection::queryTimeoutSeconds(), &error))
+        failOdbc(error);
+    m_fieldNames = m_odbc->columnNames();
+}
+
+void Query::failOdbc(const QString &message)
+{
+    // A failure may close the connection (a lost link): the statement handle goes before that.
+    close();
+    m_connection.failStatement(message);
 }
 
 void Query::close()
@@ -177,27 +233,31 @@ void Query::close()
         m_query->finish();
         m_query.reset();
     }
+    m_odbc.reset();
     m_fieldNames.clear();
-    m_fieldTypes.clear();
-    m_odbcStatement = nullptr;
     m_row.clear();
 }
 
 bool Query::isActive() const
 {
-    return m_query != nullptr;
+    return m_query || m_odbc;
 }
 
 bool Query::next()
 {
+    if (m_odbc) {
+        QString error;
+        if (m_odbc->fetch(&m_row, &error))
+            return true;
+        if (!error.isEmpty())
+            failOdbc(error);
+        m_row.clear();
+        return false;
+    }
     if (!m_query)
         return false;
-    if (m_query->next()) {
-        QString error;
-        if (m_odbcStatement && !OdbcRow::read(m_odbcStatement, m_fieldTypes, &m_row, &error))
-            m_connection.fail(error);
+    if (m_query->next())
         return true;
-    }
     if (m_query->lastError().isValid())
         m_connection.failStatement(m_query->lastError());
     finishReading();
@@ -208,6 +268,8 @@ void Query::finishReading()
 {
     if (m_query)
         m_query->finish();
+    if (m_odbc)
+        m_odbc->closeCursor();
     m_row.clear();
 }
 
@@ -244,16 +306,16 @@ bool Query::hasField(const QString &name) const
 
 QVariant Query::value(const QString &field) const
 {
-    if (!m_query)
+    if (!isActive())
         m_connection.fail(kNotOpen);
     return value(fieldIndex(field));
 }
 
 QVariant Query::value(int index) const
 {
-    if (!m_query)
+    if (!isActive())
         m_connection.fail(kNotOpen);
-    return answerValue(m_odbcStatement ? m_row.value(index) : m_query->value(index));
+    return answerValue(m_odbc ? m_row.value(index) : m_query->value(index));
 }
 
 QString Query::string(const QString &field) const

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
 
 class QSqlQuery;
 
 namespace db {
 
 class Connection;
+class OdbcStatement;
 
 // A read-only statement on the program's connection: statement lines, named parameters
 // (:NAME, matched without regard to case), forward-only reading, fields by name.
@@ -37,7 +38,7 @@ public:
     // connection's error event when the statement fails or is not a query.
     void open();
     void close();
-    // Lets go of the rest of the answer, keeping the statement prepared: SQL Server's driver holds
+    // Lets go of the rest of the answer, keeping the field names: SQL Server's driver holds
     // one open answer per connection and refuses the next statement while one is unread. Reading to
     // the end does the same.
     void finishReading();
@@ -65,15 +66,18 @@ public:
 
 private:
     int findField(const QString &name) const;
+    QVariant boundValue(const QString &name) const;
+    void openSqlite(const QString &statement);
+    void openOdbc(const QString &statement);
+    [[noreturn]] void failOdbc(const QString &message);
 
     Connection &m_connection;
     QStringList m_lines;
-    QHash<QString, QVariant> m_params; // keyed by upper-case name
-    std::unique_ptr<QSqlQuery> m_query;
+    QHash<QString, QVariant> m_params;     // keyed by upper-case name
+    std::unique_ptr<QSqlQuery> m_query;    // the embedded database
+    std::unique_ptr<OdbcStatement> m_odbc; // SQL Server
     QStringList m_fieldNames;
-    QList<int> m_fieldTypes;         // the driver's type of each field
-    void *m_odbcStatement = nullptr; // SQL Server: the rows are read by OdbcRow
-    QVariantList m_row;
+    QVariantList m_row; // SQL Server: the current row, read as the statement stands on it
     QMetaObject::Connection m_closeWatch;
 };
 

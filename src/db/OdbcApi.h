@@ -1,0 +1,9 @@
+#pragma once
+
+// The ODBC API. On Windows its headers use the types of <windows.h> without including it.
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
