@@ -130,6 +130,33 @@ public:
         return ::send(m_socket, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size();
     }
     // True when the server closes the connection within the time; what it sent before is skipped.
+    // Sends one message in a single packet.
+    bool sendMessage(quint8 type, const QByteArray &payload)
+    {
+        const qsizetype length = payload.size() + 8;
+        QByteArray packet;
+        packet.append(static_cast<char>(type)).append('\x01');
+        packet.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
+        packet.append(QByteArray(4, '\0')) += payload;
+        return send(packet);
+    }
+    // The data of the server's next message, its packets joined; empty when none comes in time.
+    QByteArray readMessage(int milliseconds)
+    {
+        QByteArray message;
+        for (;;) {
+            const QByteArray header = receive(8, milliseconds);
+            if (header.size() < 8)
+                return {};
+            const int length = static_cast<quint8>(header[2]) << 8 | static_cast<quint8>(header[3]);
+            const QByteArray data = receive(length - 8, milliseconds);
+            if (data.size() < length - 8)
+                return {};
+            message += data;
+            if (header[1] & 1)
+                return message;
+        }
+    }
     bool closedByServer(int milliseconds)
     {
         QElapsedTimer timer;
@@ -146,6 +173,24 @@ public:
     }
 
 private:
+    QByteArray receive(qsizetype size, int milliseconds)
+    {
+        QByteArray data;
+        QElapsedTimer timer;
+        timer.start();
+        while (data.size() < size && !timer.hasExpired(milliseconds)) {
+            pollfd watched{m_socket, POLLIN, 0};
+            if (::poll(&watched, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t count = ::recv(m_socket, buffer, std::min<qsizetype>(sizeof buffer, size - data.size()), 0);
+            if (count <= 0)
+                break;
+            data.append(buffer, count);
+        }
+        return data;
+    }
+
     int m_socket;
     bool m_connected = false;
 };
@@ -231,6 +276,41 @@ QByteArray rpcMessage()
     return b.data();
 }
 
+// A LOGIN7 of SQL Server authentication: the fixed part, then the texts it points to.
+QByteArray login7(const QString &user, const QString &password, const QString &database)
+{
+    QByteArray scrambled = Bytes().utf16(password).data();
+    for (char &byte : scrambled) {
+        const auto value = static_cast<quint8>(byte);
+        byte = static_cast<char>(((value << 4) | (value >> 4)) ^ 0xA5);
+    }
+    constexpr int fixedSize = 94;
+    const int userOffset = fixedSize;
+    const int passwordOffset = userOffset + static_cast<int>(user.size()) * 2;
+    const int databaseOffset = passwordOffset + static_cast<int>(scrambled.size());
+    const int end = databaseOffset + static_cast<int>(database.size()) * 2;
+    Bytes b;
+    b.le(static_cast<quint64>(end), 4).le(0x74000004, 4).le(4096, 4).le(0, 4).le(0, 4).le(0, 4);
+    b.u8(0).u8(0).u8(0).u8(0).le(0, 4).le(0, 4);
+    b.le(fixedSize, 2).le(0, 2);                                                                // host name
+    b.le(static_cast<quint64>(userOffset), 2).le(static_cast<quint64>(user.size()), 2);         // user name
+    b.le(static_cast<quint64>(passwordOffset), 2).le(static_cast<quint64>(password.size()), 2); // password
+    for (int unused = 0; unused < 5; ++unused)                                                  // app .. language
+        b.le(static_cast<quint64>(end), 2).le(0, 2);
+    b.le(static_cast<quint64>(databaseOffset), 2).le(static_cast<quint64>(database.size()), 2); // database
+    b.raw(QByteArray(6, '\0'));                                                                 // client id
+    b.le(static_cast<quint64>(end), 2).le(0, 2).le(static_cast<quint64>(end), 2).le(0, 2);      // SSPI, attach
+    b.le(static_cast<quint64>(end), 2).le(0, 2).le(0, 4);                                       // change password
+    b.utf16(user).raw(scrambled).utf16(database);
+    return b.data();
+}
+
+// The 13 bytes of a DONE token.
+QByteArray doneToken(quint16 status, quint16 command, quint64 rowCount)
+{
+    return Bytes().u8(0xFD).le(status, 2).le(command, 2).le(rowCount, 8).data();
+}
+
 } // namespace
 
 class TestTdsd : public QObject
@@ -248,6 +328,7 @@ private Q_SLOTS:
     void encryptionRequiredFailsFast();
     void odbcReadsMillisecondsAsSqlServerRoundsThem();
     void attentionCancelsAStalledRequest();
+    void attentionStopsRowsBeingSent();
     void dropAfterRowsClosesMidAnswer();
     void errorFaultAimedAtOneStatement();
     void malformedPacketsEndOnlyTheirSession_data();
@@ -317,18 +398,23 @@ void TestTdsd::loginFailures_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("secret");
     QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("expected");
 
     const QString failed = QStringLiteral("Login failed for user '%1'.").arg(login());
-    QTest::newRow("wrong password") << login() << password().toLower() << kDatabase
-                                    << QStringList{QStringLiteral("Msg 18456"), failed};
-    QTest::newRow("unknown login") << QStringLiteral("sa") << password() << kDatabase
+    QTest::newRow("wrong password") << login() << password().toLower() << kDatabase << QString()
+                                    << QStringList{QStringLiteral("Msg 18456 (severity 14, state 1)"), failed};
+    QTest::newRow("unknown login") << QStringLiteral("sa") << password() << kDatabase << QString()
                                    << QStringList{QStringLiteral("Login failed for user 'sa'.")};
     QTest::newRow("unknown database")
-        << login() << password() << QStringLiteral("master")
-        << QStringList{QStringLiteral("Msg 4060"),
+        << login() << password() << QStringLiteral("master") << QString()
+        << QStringList{QStringLiteral("Msg 4060 (severity 11, state 1)"),
                        QStringLiteral("Cannot open database \"master\" requested by the login. The login failed."),
                        QStringLiteral("Msg 18456"), failed};
+    QTest::newRow("server refusing logins")
+        << login() << password() << kDatabase << QStringLiteral("--refuse-logins")
+        << QStringList{QStringLiteral("Msg 17142 (severity 14, state 1)"),
+                       QStringLiteral("SQL Server service has been paused. No new connections will be allowed.")};
 }
 
 void TestTdsd::loginFailures()
@@ -336,13 +422,18 @@ void TestTdsd::loginFailures()
     QFETCH(QString, user);
     QFETCH(QString, secret);
     QFETCH(QString, database);
+    QFETCH(QString, fault);
     QFETCH(QStringList, expected);
-    const ToolRun run = tsql(server().port(), user, secret, database, QStringLiteral("SELECT 1\ngo"));
+    if (!fault.isEmpty())
+        QVERIFY(sendFaultLine(server(), fault));
+    const ToolRun run = tsql(server().port(), user, secret, database, QStringLiteral("SELECT 7 AS Seven\ngo"));
     QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("Seven")), qPrintable(run.output));
     for (const QString &text : expected)
         QVERIFY2(run.output.contains(text), qPrintable(run.output));
 
-    // The right login, with the default database, still gets in.
+    // The right login, with the default database and no fault, still gets in.
+    QVERIFY(sendFaultLine(server(), QStringLiteral("--clear-faults")));
     const ToolRun right =
         tsql(server().port(), login(), password(), QString(), QStringLiteral("SELECT 7 AS Seven\ngo"));
     QVERIFY2(right.output.contains(QStringLiteral("Seven\n7\n")), qPrintable(right.output));
@@ -424,6 +515,30 @@ void TestTdsd::attentionCancelsAStalledRequest()
     next.open();
     QVERIFY(next.next());
     QCOMPARE(next.string(QStringLiteral("LastName")), QStringLiteral("Ёлкина"));
+}
+
+void TestTdsd::attentionStopsRowsBeingSent()
+{
+    RawClient client(server().port());
+    QVERIFY(client.connected());
+    QVERIFY(client.sendMessage(0x10, login7(login(), password(), kDatabase)));
+    QVERIFY(client.readMessage(kToolMilliseconds).endsWith(doneToken(0, 0, 0)));
+
+    // 4^10 rows, cancelled right after the request while they stream.
+    QStringList tables;
+    for (char alias = 'a'; alias < 'k'; ++alias)
+        tables << QStringLiteral("Log %1").arg(QLatin1Char(alias));
+    const QString everyCombination = QStringLiteral("SELECT a._id FROM ") + tables.join(QStringLiteral(", "));
+    QVERIFY(client.sendMessage(0x01, allHeaders().utf16(everyCombination).data()));
+    QVERIFY(client.sendMessage(0x06, {}));
+    QVERIFY(client.readMessage(kToolMilliseconds).endsWith(doneToken(0x20, 0, 0)));
+    static const QRegularExpression cancelled(QStringLiteral("cancelled by ATTENTION after (\\d+) rows"));
+    QTRY_VERIFY(cancelled.match(readFile(m_capture)).hasMatch());
+    QVERIFY(cancelled.match(readFile(m_capture)).captured(1).toLongLong() < 1048576);
+
+    // The session goes on: the next batch is answered in full.
+    QVERIFY(client.sendMessage(0x01, allHeaders().utf16(QStringLiteral("SELECT 7 AS Seven")).data()));
+    QVERIFY(client.readMessage(kToolMilliseconds).endsWith(doneToken(0x10, 0xC1, 1)));
 }
 
 void TestTdsd::dropAfterRowsClosesMidAnswer()

@@ -195,12 +195,15 @@ bool Session::answerLogin(const ClientMessage &message)
     engineOptions.databaseName = options.databaseName;
     engineOptions.login = login.userName;
     engineOptions.readOnlyIntent = login.readOnlyIntent;
+    QString openError;
+    bool opened = false;
     {
+        // Under the lock: an interrupt from the reader thread must not meet a half-open engine.
         const std::lock_guard lock(m_engineMutex);
         m_engine = std::make_unique<Engine>(engineOptions);
+        opened = m_engine->open(&openError);
     }
-    QString openError;
-    if (!m_engine->open(&openError)) {
+    if (!opened) {
         log(QStringLiteral("cannot open the database: %1").arg(openError));
         return refuseLogin({{kCannotOpenDatabase,
                              1,
