@@ -471,19 +471,28 @@ void TestTdsd::odbcReadsMillisecondsAsSqlServerRoundsThem()
     db::Connection connection;
     openOdbc(connection);
     db::Query query(connection);
-    query.setSql({QStringLiteral("SELECT DateTime FROM Log WHERE EmployeeID = :ID ORDER BY _id")});
+    query.setSql(
+        {QStringLiteral("SELECT DateTime, CAST(DateTime AS DATETIME2) AS Exact, CAST(DateTime AS DATE) AS Day,"),
+         QStringLiteral(" CAST(DateTime AS TIME) AS Clock FROM Log WHERE EmployeeID = :ID ORDER BY _id")});
     query.setParam(QStringLiteral("ID"), kEmployee);
     query.open();
-    QList<QDateTime> times;
-    while (query.next())
-        times << query.value(QStringLiteral("DateTime")).toDateTime();
-    // datetime keeps 1/300 s: .001 -> .000, .002 -> .003, .005 -> .007, .999 -> the next day.
-    const QList<QDateTime> expected{
-        QDateTime(QDate(2024, 2, 29), QTime(8, 0, 0, 0)), QDateTime(QDate(2024, 2, 29), QTime(8, 0, 0, 3)),
-        QDateTime(QDate(2024, 2, 29), QTime(8, 0, 0, 7)), QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0, 0))};
-    QCOMPARE(times.size(), expected.size());
-    for (qsizetype i = 0; i < times.size(); ++i)
-        QCOMPARE(times[i].toString(Qt::ISODateWithMs), expected[i].toString(Qt::ISODateWithMs));
+    QStringList rows;
+    while (query.next()) {
+        QStringList row;
+        for (const QString &field : {QStringLiteral("DateTime"), QStringLiteral("Exact")})
+            row << query.value(field).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        row << query.value(QStringLiteral("Day")).toDate().toString(Qt::ISODate)
+            << query.value(QStringLiteral("Clock")).toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        rows << row.join(QStringLiteral(" | "));
+    }
+    // datetime keeps 1/300 s: .001 -> .000, .002 -> .003, .005 -> .007, .999 -> the next day;
+    // datetime2 and time keep the milliseconds.
+    const QStringList expected{
+        QStringLiteral("2024-02-29 08:00:00.000 | 2024-02-29 08:00:00.001 | 2024-02-29 | 08:00:00.001"),
+        QStringLiteral("2024-02-29 08:00:00.003 | 2024-02-29 08:00:00.002 | 2024-02-29 | 08:00:00.002"),
+        QStringLiteral("2024-02-29 08:00:00.007 | 2024-02-29 08:00:00.005 | 2024-02-29 | 08:00:00.005"),
+        QStringLiteral("2024-03-01 00:00:00.000 | 2024-02-29 23:59:59.999 | 2024-02-29 | 23:59:59.999")};
+    QCOMPARE(rows, expected);
 }
 
 void TestTdsd::attentionCancelsAStalledRequest()
