@@ -581,7 +581,6 @@ void TestSqlServerPath::open(Paths &paths, const QString &file)
 
     TdsServer::Options options;
     options.databaseFile = file;
-    options.password = QStringLiteral("Пароль;1");
     paths.server = std::make_unique<TdsServer>(options);
     QString problem;
     QVERIFY2(paths.server->start(&problem), qPrintable(problem));
