@@ -52,6 +52,9 @@ Connection::Connection(QObject *parent)
 Connection::~Connection()
 {
     if (!m_name.isEmpty()) {
+        // Queries still alive let their ODBC statements go while the link they belong to exists.
+        if (isOpen())
+            Q_EMIT aboutToClose();
         {
             QSqlDatabase database = QSqlDatabase::database(m_name, false);
             database.close();
