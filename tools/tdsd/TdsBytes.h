@@ -19,6 +19,8 @@ class ByteReader
 {
 public:
     explicit ByteReader(const QByteArray &data, qsizetype position = 0);
+    // The reader keeps a reference: it must not outlive its data.
+    ByteReader(QByteArray &&, qsizetype = 0) = delete;
 
     qsizetype position() const { return m_position; }
     qsizetype size() const { return m_data.size(); }
