@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -159,22 +158,6 @@ tdsd::RpcCall asExecuteSql(const search::SearchStatement &statement)
     return call;
 }
 
-// Requests the server logged in its capture file: a record starts "[spid] SQLBatch" or "[spid] RPC".
-int capturedRequests(const QString &file)
-{
-    QFile capture(file);
-    if (!capture.open(QIODevice::ReadOnly))
-        return -1;
-    int requests = 0;
-    for (const QByteArray &line : capture.readAll().split('\n')) {
-        const qsizetype close = line.indexOf("] ");
-        if (line.startsWith('[') && close > 0
-            && (line.mid(close + 2).startsWith("SQLBatch") || line.mid(close + 2).startsWith("RPC")))
-            ++requests;
-    }
-    return requests;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -191,8 +174,7 @@ int main(int argc, char **argv)
 
     TdsServer::Options options;
     options.databaseFile = file.absoluteFilePath();
-    const QString capture = folder.filePath(QStringLiteral("capture.txt"));
-    options.extraArguments << QStringLiteral("--capture") << capture;
+    options.extraArguments << QStringLiteral("--capture") << folder.filePath(QStringLiteral("capture.txt"));
     TdsServer server(options);
     QString problem;
     if (!server.start(&problem)) {
@@ -270,12 +252,12 @@ int main(int argc, char **argv)
     int mostRequests = 0;
     QList<qint64> times;
     for (const browser::CardRecord &record : records) {
-        const int before = capturedRequests(capture);
+        const int before = server.requestsReceived();
         QElapsedTimer timer;
         timer.start();
         card.fill(record);
         times << timer.nsecsElapsed();
-        mostRequests = std::max(mostRequests, capturedRequests(capture) - before);
+        mostRequests = std::max(mostRequests, server.requestsReceived() - before);
     }
     std::sort(times.begin(), times.end());
     if (!times.isEmpty()) {

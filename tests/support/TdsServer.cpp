@@ -3,6 +3,7 @@
 #include "db/ConnectionString.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -98,6 +99,26 @@ QString TdsServer::connectionString() const
     params.password = m_options.password;
     params.driverId = QStringLiteral("MSSQL");
     return db::buildConnectionString(params);
+}
+
+int TdsServer::requestsReceived() const
+{
+    const QStringList &arguments = m_options.extraArguments;
+    const qsizetype option = arguments.indexOf(QStringLiteral("--capture"));
+    if (option < 0 || option + 1 >= arguments.size())
+        return -1;
+    QFile capture(arguments[option + 1]);
+    if (!capture.open(QIODevice::ReadOnly))
+        return 0;
+    // A request's record starts "[spid] SQLBatch: ..." or "[spid] RPC ..."; its further lines are indented.
+    int requests = 0;
+    for (const QByteArray &line : capture.readAll().split('\n')) {
+        const qsizetype close = line.indexOf("] ");
+        if (line.startsWith('[') && close > 0
+            && (line.mid(close + 2).startsWith("SQLBatch") || line.mid(close + 2).startsWith("RPC")))
+            ++requests;
+    }
+    return requests;
 }
 
 void TdsServer::command(const QString &line)

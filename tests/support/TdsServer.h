@@ -37,6 +37,9 @@ public:
     QString serverName() const;
     // The program's connection string for this server: Driver MSSQL, the options' login and password.
     QString connectionString() const;
+    // Requests (SQL batches and procedure calls) the server has logged in its --capture file so far,
+    // every connection together: the round trips of the SQL Server path. -1 without a capture file.
+    int requestsReceived() const;
     // Sends a line to the server's standard input (fault options for requests that follow).
     void command(const QString &line);
     // What the server wrote to its standard error so far.

@@ -4,7 +4,6 @@
 #include "support/TdsServer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -77,21 +76,7 @@ QString testConnectionString(const QString &databaseFile)
 int testServerRequests(const QString &databaseFile)
 {
     const auto found = servers().constFind(QFileInfo(databaseFile).absoluteFilePath());
-    if (found == servers().constEnd())
-        return -1;
-    const QStringList &arguments = (*found)->options().extraArguments;
-    QFile capture(arguments.value(arguments.indexOf(QStringLiteral("--capture")) + 1));
-    if (!capture.open(QIODevice::ReadOnly))
-        return 0;
-    // A request's record starts "[spid] SQLBatch: ..." or "[spid] RPC ..."; its further lines are indented.
-    int requests = 0;
-    for (const QByteArray &line : capture.readAll().split('\n')) {
-        const qsizetype close = line.indexOf("] ");
-        if (line.startsWith('[') && close > 0
-            && (line.mid(close + 2).startsWith("SQLBatch") || line.mid(close + 2).startsWith("RPC")))
-            ++requests;
-    }
-    return requests;
+    return found == servers().constEnd() ? -1 : (*found)->requestsReceived();
 }
 
 void setTestServersNow(const QDateTime &now)

@@ -13,7 +13,4 @@ QByteArray serverCollation();
 // Cyrillic languages, UTF-8 for a UTF-8 collation, Windows-1252 otherwise).
 QString decodeCollatedText(const QByteArray &bytes, const QByteArray &collation);
 
-// Windows-1251 text, for the Cyrillic code page.
-QString fromWindows1251(const QByteArray &bytes);
-
 } // namespace tdsd
