@@ -113,6 +113,15 @@ void TestOdbcStatement::valuesReachTheServerAsThemselves_data()
         << QStringList{QStringLiteral("@P1 NVARCHAR(4000),@P2 NVARCHAR(4000)'"),
                        QStringLiteral("nvarchar(4000) = N'Анна'\n    (unnamed) nvarchar(4000) = N'Анна'")}
         << QStringList{QStringLiteral("Анна :NAME")};
+    QTest::newRow("text longer than nvarchar(4000)")
+        << QStringLiteral("SELECT LastName FROM Employee WHERE RIGHT(:LONG, 2) = N'ЖЯ' AND IsLocked = 1")
+        << QVariantMap{{QStringLiteral("LONG"), QString(4999, u'Ж') + u'Я'}}
+        << QStringList{QStringLiteral("@P1 NVARCHAR(MAX)")} << QStringList{QStringLiteral("Ёлкина")};
+    QTest::newRow("bytes longer than varbinary(8000)")
+        << QStringLiteral("SELECT LastName FROM Employee WHERE :LONG IS NOT NULL AND IsLocked = 1")
+        << QVariantMap{{QStringLiteral("LONG"), QByteArray(9000, '\x01')}}
+        << QStringList{QStringLiteral("@P1 VARBINARY(MAX)"), QStringLiteral("... (9000 bytes)")}
+        << QStringList{QStringLiteral("Ёлкина")};
     QTest::newRow("an empty text is no NULL")
         << QStringLiteral("SELECT LastName FROM Employee WHERE SecondName IS NULL AND :EMPTY = ''")
         << QVariantMap{{QStringLiteral("EMPTY"), QString()}} << QStringList{QStringLiteral("nvarchar(4000) = N''")}

@@ -38,6 +38,8 @@ namespace {
 
 // Text and bytes up to these lengths are declared nvarchar(4000) and varbinary(8000), as SQL Server's
 // own drivers declare them, so that a statement keeps one cached plan whatever its values' lengths.
+// Longer values go as the long types (nvarchar(max), varbinary(max)): FreeTDS declares longer text
+// bound as nvarchar nvarchar(4000) all the same and cuts the value to it.
 constexpr SQLULEN kTextColumnSize = 4000;
 constexpr SQLULEN kBinaryColumnSize = 8000;
 
@@ -119,9 +121,9 @@ bool fill(OdbcParameter &p, const QVariant &value, QString *error)
     case QMetaType::QByteArray:
         p.bytes = value.toByteArray();
         p.cType = SQL_C_BINARY;
-        p.sqlType = SQL_VARBINARY;
         p.data = p.bytes.data();
         p.size = SQLLEN(p.bytes.size());
+        p.sqlType = SQLULEN(p.size) > kBinaryColumnSize ? SQL_LONGVARBINARY : SQL_VARBINARY;
         p.columnSize = qMax(SQLULEN(p.size), kBinaryColumnSize);
         break;
     default:
@@ -132,9 +134,9 @@ bool fill(OdbcParameter &p, const QVariant &value, QString *error)
         }
         p.text = value.toString();
         p.cType = SQL_C_WCHAR;
-        p.sqlType = SQL_WVARCHAR;
         p.data = p.text.data();
         p.size = SQLLEN(p.text.size() * sizeof(QChar));
+        p.sqlType = SQLULEN(p.text.size()) > kTextColumnSize ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         p.columnSize = qMax(SQLULEN(p.text.size()), kTextColumnSize);
         break;
     }
