@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Message { Prelogin, Login, Batch, Rpc };
+enum class Message { Prelogin, Login, Batch, Rpc, kMaxValue = Rpc };
 
 template<typename Parse>
 void parsesOrRefuses(Parse parse)
