@@ -1,6 +1,7 @@
 // Measures the result table on a large ACS database: an events-mode search that returns every event,
 // loaded into the grid, against the floor of reading the same answer field by field; the memory each
 // loaded row costs; one quick-filter keystroke; sorting by last name.
+#include "EveryEventSearch.h"
 #include "ProcessMemory.h"
 #include "app/Paths.h"
 #include "browser/PersonsGrid.h"
@@ -61,14 +62,7 @@ int main(int argc, char **argv)
     connection.setConnectionString(db::sqliteConnectionString(file.absoluteFilePath()));
     connection.open();
 
-    // The events-mode search with no criterion over every day the database holds.
-    search::SearchCriteria criteria;
-    criteria.events = true;
-    criteria.eventFrom = QDate(1900, 1, 1);
-    criteria.eventFromTime = QStringLiteral("00:00:00");
-    criteria.eventTo = QDate(2999, 12, 31);
-    criteria.eventToTime = QStringLiteral("23:59:59");
-    const search::SearchStatement statement(criteria, QDate::currentDate());
+    const search::SearchStatement statement = bench::everyEventSearch();
 
     // The floor: the same forward-only answer, every field of every row read.
     qint64 rows = 0;

@@ -2,6 +2,7 @@
 // search of every event read and loaded into the result table, once straight from SQLite and once
 // through Qt's ODBC plugin, FreeTDS and velmora-tdsd; the server's own share (the engine producing
 // the same rows with no wire) apart; and the employee card over the wire, in requests and time.
+#include "EveryEventSearch.h"
 #include "MedianTime.h"
 #include "app/Paths.h"
 #include "app/TabControl.h"
@@ -37,17 +38,6 @@ void row(const QString &what, const QString &figure, const QString &target = {})
 QString ms(qint64 nsecs)
 {
     return QString::number(double(nsecs) / 1e6, 'f', 1) + QStringLiteral(" ms");
-}
-
-search::SearchStatement everyEvent()
-{
-    search::SearchCriteria criteria;
-    criteria.events = true;
-    criteria.eventFrom = QDate(1900, 1, 1);
-    criteria.eventFromTime = QStringLiteral("00:00:00");
-    criteria.eventTo = QDate(2999, 12, 31);
-    criteria.eventToTime = QStringLiteral("23:59:59");
-    return search::SearchStatement(criteria, QDate::currentDate());
 }
 
 // Every field of every row of the answer, as the floor of any reader.
@@ -189,7 +179,7 @@ int main(int argc, char **argv)
     wire.setConnectionString(server.connectionString());
     wire.open();
 
-    const search::SearchStatement statement = everyEvent();
+    const search::SearchStatement statement = bench::everyEventSearch();
     browser::PersonsGrid grid;
     grid.resize(1000, 600);
 
