@@ -3,14 +3,17 @@
 // one row per photo), the card's report menu (which template each item loads, no employee, no events,
 // a missing or malformed template) and the shipped templates printed to PDF and read back.
 #include "app/WaitText.h"
+#include "browser/CardRecordById.h"
 #include "browser/EventHistory.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
+#include "db/Query.h"
 #include "main/UMain.h"
 #include "reports/EmployeeReport.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportPreview.h"
 #include "search/PopupComboBox.h"
+#include "search/SearchStatement.h"
 #include "search/USearch.h"
 #include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
@@ -116,7 +119,8 @@ private Q_SLOTS:
 
     void genderLetter_data();
     void genderLetter();
-    void ageOnThirtiethBirthday();
+    void ageIsTheAgeTheSearchFinds_data();
+    void ageIsTheAgeTheSearchFinds();
     void employeeRowHoldsTheReportFields();
     void twoPhotosGiveTwoRows();
 
@@ -190,13 +194,63 @@ void TestEmployeeReport::genderLetter()
     QCOMPARE(report.frxDBDataset1().value(0, QStringLiteral("PAUL")).toString(), letter);
 }
 
-void TestEmployeeReport::ageOnThirtiethBirthday()
+void TestEmployeeReport::ageIsTheAgeTheSearchFinds_data()
 {
-    // Born 1990-01-01: 30 × 365 + 7 days later is the 30th birthday, still short of 30 × 365.25.
-    m_env->setNow(QDateTime(QDate(2020, 1, 1), QTime(23, 59)));
-    QCOMPARE(loadEmployee(employee(1)).frxDBDataset1().value(0, QStringLiteral("Vozrast")), QVariant(qlonglong(29)));
-    m_env->setNow(QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
-    QCOMPARE(loadEmployee(employee(1)).frxDBDataset1().value(0, QStringLiteral("Vozrast")), QVariant(qlonglong(30)));
+    QTest::addColumn<QString>("empId");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QVariant>("age");
+    const QVariant none;
+    // Лебедев, born 1990-01-01, has seven leap days behind him on his 30th birthday.
+    QTest::newRow("30th birthday") << employee(1) << QDateTime(QDate(2020, 1, 1), QTime(0, 0)) << QVariant(30);
+    QTest::newRow("the day before") << employee(1) << QDateTime(QDate(2019, 12, 31), QTime(23, 59)) << QVariant(29);
+    QTest::newRow("late in a year") << employee(1) << QDateTime(QDate(2024, 12, 31), QTime(12, 0)) << QVariant(34);
+    // Високосова, born 1996-02-29: in a common year she turns 30 on 1 March, as the search counts.
+    QTest::newRow("29 February birth, 28 February") << employee(8) << QDateTime(QDate(2026, 2, 28), QTime(18, 0))
+                                                    << QVariant(29);
+    QTest::newRow("29 February birth, 1 March") << employee(8) << QDateTime(QDate(2026, 3, 1), QTime(0, 0))
+                                                << QVariant(30);
+    QTest::newRow("29 February birth, leap year") << employee(8) << QDateTime(QDate(2028, 2, 29), QTime(9, 0))
+                                                  << QVariant(32);
+    QTest::newRow("no birth date") << employee(2) << QDateTime(QDate(2024, 8, 24), QTime(9, 0)) << none;
+}
+
+// The age on the report, in the search's column and on the card is the age the search by age finds.
+void TestEmployeeReport::ageIsTheAgeTheSearchFinds()
+{
+    QFETCH(QString, empId);
+    QFETCH(QDateTime, now);
+    QFETCH(QVariant, age);
+    m_env->setNow(now);
+    db::Connection connection;
+    connection.setConnectionString(testConnectionString(m_file));
+    const auto asWholeNumber = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toInt()); };
+
+    QCOMPARE(asWholeNumber(loadEmployee(empId).frxDBDataset1().value(0, QStringLiteral("Vozrast"))), age);
+    const std::optional<browser::CardRecord> card = browser::CardRecordById::load(connection, empId);
+    QVERIFY(card);
+    QCOMPARE(asWholeNumber(card->vozrast), age);
+
+    // Searched by ages from N up, the employee is found from his own age and not one year later.
+    const auto foundAtAgesFrom = [&](int ageFrom) {
+        search::SearchCriteria criteria;
+        criteria.ageOn = true;
+        criteria.ageFrom = ageFrom;
+        criteria.ageTo = 120;
+        criteria.tableNumber = card->tabNumber;
+        db::Query query(connection);
+        search::SearchStatement(criteria, now.date()).bindTo(query);
+        query.open();
+        const bool found = query.next();
+        if (found)
+            [&] { QCOMPARE(asWholeNumber(query.value(QStringLiteral("Vozrast"))), age); }();
+        return found;
+    };
+    if (age.isNull()) {
+        QVERIFY(!foundAtAgesFrom(10));
+        return;
+    }
+    QVERIFY(foundAtAgesFrom(age.toInt()));
+    QVERIFY(!foundAtAgesFrom(age.toInt() + 1));
 }
 
 void TestEmployeeReport::employeeRowHoldsTheReportFields()

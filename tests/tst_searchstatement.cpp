@@ -43,8 +43,9 @@ QStringList head(const QString &modeLine)
         "eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
         "IsGROUPWorkSchedulesInherited, ",
         "ep1.Name as EmpPosition, eg2.Name as GroupName, ",
-        "FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast, ",
-        "case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS PAUL, ",
+        "(DATEDIFF(YEAR, e1.PassportDateOfBirth, GETDATE()) - CASE WHEN DATEDIFF(DAY, e1.PassportDateOfBirth, "
+        "DATEADD(YEAR, -DATEDIFF(YEAR, e1.PassportDateOfBirth, GETDATE()), GETDATE())) < 0 THEN 1 ELSE 0 END) AS Vozrast, ",
+        "case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when N'а' then N'Ж' when N'ч' then N'М' else N'?' end AS PAUL, ",
         modeLine,
         "FROM Employee e1 ",
         "INNER JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id ",
@@ -137,11 +138,11 @@ void TestSearchStatement::criteria_data()
         return one;
     };
     QTest::newRow("men") << gender(1)
-                         << " AND (case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else 1 "
+                         << " AND (case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when N'а' then 2 when N'ч' then 1 else 1 "
                             "end = 1)"
                          << QList<SearchParameter>{removed()};
     QTest::newRow("women") << gender(2)
-                           << " AND (case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else "
+                           << " AND (case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when N'а' then 2 when N'ч' then 1 else "
                               "2 end = 2)"
                            << QList<SearchParameter>{removed()};
     QTest::newRow("all genders") << gender(0) << QString() << QList<SearchParameter>{removed()};
@@ -196,7 +197,7 @@ void TestSearchStatement::criteria_data()
            "AND (upper(e1.SecondName) LIKE upper('%'+:OTCH+'%')) AND "
                + list
                + " AND (upper(ep1.Name) LIKE upper('%'+:DOLZHNOST+'%')) AND (e1.TableNumber = :TABNUM) AND (case "
-                 "RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else 2 end = 2)"
+                 "RIGHT(ltrim(rtrim(e1.SecondName)), 1) when N'а' then 2 when N'ч' then 1 else 2 end = 2)"
                + age
                + " AND (l1.DateTime BETWEEN CAST(:S_DATE AS DATETIME2) AND  CAST(:PO_DATE AS DATETIME2))"
         << QList<SearchParameter>{removed(true),

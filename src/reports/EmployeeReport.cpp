@@ -1,5 +1,6 @@
 #include "reports/EmployeeReport.h"
 
+#include "db/EmployeeExpressions.h"
 #include "db/Query.h"
 
 #include <cmath>
@@ -50,9 +51,8 @@ const QStringList &EmployeeReport::statement()
         QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
                        "IsGROUPWorkSchedulesInherited, "),
         QStringLiteral("ep1.Name as EmpPosition, eg2.Name +'/'+eg1.Name as GroupName, "),
-        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
-                       "PAUL, "),
-        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast,  "),
+        db::employee_expressions::genderLetter(QStringLiteral("e1.SecondName")) + QStringLiteral(" AS PAUL, "),
+        db::employee_expressions::ageInYears(QStringLiteral("e1.PassportDateOfBirth")) + QStringLiteral(" AS Vozrast,  "),
         QStringLiteral("ph1.Photo "),
         QStringLiteral("FROM Employee e1 "),
         QStringLiteral("LEFT JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),

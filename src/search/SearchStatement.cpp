@@ -1,6 +1,7 @@
 #include "search/SearchStatement.h"
 
 #include "app/Error.h"
+#include "db/EmployeeExpressions.h"
 #include "db/Query.h"
 #include "search/BirthBounds.h"
 
@@ -8,7 +9,11 @@ namespace search {
 
 namespace {
 
+namespace employee_expressions = db::employee_expressions;
+
 const QString kAnd = QStringLiteral(" AND ");
+const QString kBirthDate = QStringLiteral("e1.PassportDateOfBirth");
+const QString kPatronymic = QStringLiteral("e1.SecondName");
 
 QString rangeText(const QDate &date, const QString &time, const char *which)
 {
@@ -50,11 +55,9 @@ QString SearchStatement::criteriaLine(const SearchCriteria &criteria)
     if (!criteria.tableNumber.isEmpty())
         add(QStringLiteral("(e1.TableNumber = :TABNUM)"));
     if (criteria.genderIndex == 1) {
-        add(QStringLiteral("(case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else 1 end = "
-                           "1)"));
+        add(u'(' + employee_expressions::genderNumber(kPatronymic, 1) + QStringLiteral(" = 1)"));
     } else if (criteria.genderIndex == 2) {
-        add(QStringLiteral("(case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 2 when 'ч' then 1 else 2 end = "
-                           "2)"));
+        add(u'(' + employee_expressions::genderNumber(kPatronymic, 2) + QStringLiteral(" = 2)"));
     }
     if (criteria.ageOn) {
         add(QStringLiteral("((e1.PassportDateOfBirth IS NOT NULL) AND (e1.PassportDateOfBirth >= :BIRTH_S) AND "
@@ -81,9 +84,8 @@ QStringList SearchStatement::statementLines(const SearchCriteria &criteria)
         QStringLiteral("eg1.IsAccessLevelsInherited AS IsGROUPAccessLevelsInherited, eg1.IsWorkSchedulesInherited as "
                        "IsGROUPWorkSchedulesInherited, "),
         QStringLiteral("ep1.Name as EmpPosition, eg2.Name as GroupName, "),
-        QStringLiteral("FLOOR(DATEDIFF(DAY, e1.PassportDateOfBirth, GETDATE()) / 365.25) AS Vozrast, "),
-        QStringLiteral("case RIGHT(ltrim(rtrim(e1.SecondName)), 1) when 'а' then 'Ж' when 'ч' then 'М' else '?' end AS "
-                       "PAUL, "),
+        employee_expressions::ageInYears(kBirthDate) + QStringLiteral(" AS Vozrast, "),
+        employee_expressions::genderLetter(kPatronymic) + QStringLiteral(" AS PAUL, "),
         events ? QStringLiteral("cast(l1.DateTime as DATE) AS LogData, cast(l1.DateTime as time) AS LogTime, "
                                 "l1.Message, l1.Details, p1.Value AS Turniket ")
                : QStringLiteral("cast(GETDATE() as DATE) AS LogData, cast(GETDATE() as time) AS LogTime, cast('' as "
