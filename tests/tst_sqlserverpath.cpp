@@ -494,6 +494,8 @@ private Q_SLOTS:
 
     void sameAnswers_data();
     void sameAnswers();
+    void sameAnswersOnALatin1Server_data() { sameAnswers_data(); }
+    void sameAnswersOnALatin1Server();
     void sameResultTable_data();
     void sameResultTable();
     void sameCard_data();
@@ -503,7 +505,7 @@ private Q_SLOTS:
     void sameReport();
 
 private:
-    void open(Paths &paths, const QString &file);
+    void open(Paths &paths, const QString &file, const QStringList &serverArguments = {});
     static Answer read(db::Connection &connection, const Statement &statement);
     // Runs `show` over both paths to the file on datetime's grid and compares what it gives.
     template <typename Shown> void compareShown(const std::function<Shown(db::Connection &)> &show);
@@ -514,6 +516,9 @@ private:
     // The fixture with its date-times on datetime's 1/300 s grid, as a server keeps them, for what
     // the operator is shown: a .999 the server rounds into the next second would show another second.
     Paths m_onGrid;
+    // The exact fixture on a server whose default collation is Latin1: a plain '...' literal loses
+    // its Cyrillic letters there, which only N'...' keeps.
+    Paths m_latin1;
     QList<Statement> m_statements;
 };
 
@@ -570,10 +575,12 @@ void TestSqlServerPath::initTestCase()
     const QStringList scripts{QStringLiteral("sqlserverpath.sql"), recentEvents()};
     open(m_exact, createAcsFixture(folder + QStringLiteral("/exact.sqlite"), scripts));
     open(m_onGrid, createAcsFixture(folder + QStringLiteral("/grid.sqlite"), scripts + QStringList{onDateTimeGrid()}));
+    open(m_latin1, folder + QStringLiteral("/exact.sqlite"),
+         {QStringLiteral("--collation"), QStringLiteral("Latin1_General_CI_AS")});
     m_statements = programStatements() + everyShape();
 }
 
-void TestSqlServerPath::open(Paths &paths, const QString &file)
+void TestSqlServerPath::open(Paths &paths, const QString &file, const QStringList &serverArguments)
 {
     paths.file = std::make_unique<db::Connection>();
     paths.file->setConnectionString(db::sqliteConnectionString(file));
@@ -581,6 +588,7 @@ void TestSqlServerPath::open(Paths &paths, const QString &file)
 
     TdsServer::Options options;
     options.databaseFile = file;
+    options.extraArguments = serverArguments;
     paths.server = std::make_unique<TdsServer>(options);
     QString problem;
     QVERIFY2(paths.server->start(&problem), qPrintable(problem));
@@ -625,6 +633,17 @@ void TestSqlServerPath::sameAnswers()
     QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
     const QString why = compareAnswers(file, server, statement);
     QVERIFY2(why.isEmpty(), qPrintable(server.error.isEmpty() ? why : why + u'\n' + m_exact.server->errorOutput()));
+}
+
+void TestSqlServerPath::sameAnswersOnALatin1Server()
+{
+    QFETCH(int, index);
+    const Statement &statement = m_statements[index];
+    const Answer file = read(*m_exact.file, statement);
+    const Answer server = read(*m_latin1.overServer, statement);
+    QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
+    const QString why = compareAnswers(file, server, statement);
+    QVERIFY2(why.isEmpty(), qPrintable(server.error.isEmpty() ? why : why + u'\n' + m_latin1.server->errorOutput()));
 }
 
 template <typename Shown> void TestSqlServerPath::compareShown(const std::function<Shown(db::Connection &)> &show)

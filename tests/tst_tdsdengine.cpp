@@ -488,8 +488,8 @@ void TestTdsdEngine::searchWithEventsAnswersInSqlServerTypes()
         {u"IsGROUPWorkSchedulesInherited"_qs, SqlType::Bit},
         {u"EmpPosition"_qs, SqlType::NVarChar, 200},
         {u"GroupName"_qs, SqlType::NVarChar, 200},
-        {u"Vozrast"_qs, SqlType::Float},
-        {u"PAUL"_qs, SqlType::NVarChar, 1}, // SQL Server types 'Ж', 'М', '?' as varchar(1)
+        {u"Vozrast"_qs, SqlType::Int},
+        {u"PAUL"_qs, SqlType::NVarChar, 1}, // N'Ж', N'М', N'?': nvarchar(1)
         {u"LogData"_qs, SqlType::Date},
         {u"LogTime"_qs, SqlType::Time},
         {u"Message"_qs, SqlType::NVarChar, 500},
@@ -508,7 +508,7 @@ void TestTdsdEngine::searchWithEventsAnswersInSqlServerTypes()
     QVERIFY(first[0] == SqlValue{uuid(kEmployee1)});
     QVERIFY(first[13] == SqlValue{true});
     QVERIFY(first[16] == SqlValue{});
-    QVERIFY(std::holds_alternative<double>(first[21])); // the age, as of today
+    QVERIFY(std::holds_alternative<qint64>(first[21])); // the age, as of today
     QVERIFY(first[22] == SqlValue{u"М"_qs});
     QVERIFY(first[23] == SqlValue{QDate(2024, 8, 24)});
     QVERIFY(first[24] == SqlValue{QTime(9, 15, 30, 457)});

@@ -7,12 +7,12 @@ const CardStatements &cardStatements()
     static const CardStatements statements{
         {
             QStringLiteral("SELECT a1.AssignmentModificationDateTime, case when a1.AssignmentModificationType = 0 "
-                           "then 'Активный' when "),
-            QStringLiteral("a1.AssignmentModificationType = 1 then 'Удален' when a1.AssignmentModificationType = 2 "
-                           "then 'Утерян' end as KeysType, "),
+                           "then N'Активный' when "),
+            QStringLiteral("a1.AssignmentModificationType = 1 then N'Удален' when a1.AssignmentModificationType = 2 "
+                           "then N'Утерян' end as KeysType, "),
             QStringLiteral("k1.KeyNumber, concat(cast(k1.StartDate as nvarchar),' - '+cast(k1.EndDate as nvarchar)) "
                            "as Cardperiod, "),
-            QStringLiteral("case when c1.Name is null then 'Не определен' else c1.Name end AS CardName FROM "
+            QStringLiteral("case when c1.Name is null then N'Не определен' else c1.Name end AS CardName FROM "
                            "[AcsKey2EmployeeAssignment] a1 "),
             QStringLiteral("inner join [AcsKeys] k1 on a1.AcsKeyId = k1.[KeyNumber] "),
             QStringLiteral("left join [CardType] c1 on k1.CardTypeID = c1._id "),

@@ -1,5 +1,7 @@
 #include "EngineProbes.h"
 
+#include "TdsCollation.h"
+
 #include "db/SqlTokenizer.h"
 
 #include <QHash>
@@ -68,7 +70,7 @@ QString serverProperty(const QString &name, const ServerIdentity &identity)
         {u"EDITION"_qs, u"Developer Edition (64-bit)"_qs},
         {u"SERVERNAME"_qs, kServerName},
         {u"MACHINENAME"_qs, kServerName},
-        {u"COLLATION"_qs, u"Cyrillic_General_CI_AS"_qs},
+        {u"COLLATION"_qs, defaultCollationName()},
     };
     static const QHash<QString, int> kNumbers = {
         {u"ENGINEEDITION"_qs, 3}, {u"ISINTEGRATEDSECURITYONLY"_qs, 0},
@@ -86,7 +88,7 @@ QString databaseProperty(const QString &name)
 {
     const QString upper = name.toUpper();
     if (upper == u"COLLATION")
-        return quoted(QStringLiteral("Cyrillic_General_CI_AS"));
+        return quoted(defaultCollationName());
     if (upper == u"STATUS")
         return quoted(QStringLiteral("ONLINE"));
     if (upper == u"UPDATEABILITY")

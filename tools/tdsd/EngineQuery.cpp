@@ -1,5 +1,7 @@
 #include "EngineQuery.h"
 
+#include "TdsCollation.h"
+
 #include "AcsColumnTypes.h"
 #include "EngineErrors.h"
 #include "StatementRewrite.h"
@@ -139,7 +141,7 @@ Outcome QueryRun::prepare(const QString &tsql)
 {
     ServerError error;
     QString probed;
-    if (!substituteServerValues(tsql, m_context.identity, &probed, &error))
+    if (!substituteServerValues(withVarcharLiteralsInCodePage(tsql), m_context.identity, &probed, &error))
         return fail(m_sink, error);
     QStringList variables;
     const QString named = variablesAsParameters(forProgramDialect(probed, m_context.identity.databaseName), &variables);

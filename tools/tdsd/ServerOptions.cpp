@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "TdsCollation.h"
+
 namespace tdsd {
 
 namespace {
@@ -58,6 +60,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                           : name == QLatin1String("--password") ? &options.password
                           : name == QLatin1String("--db-name")  ? &options.databaseName
                           : name == QLatin1String("--capture")  ? &options.capturePath
+                          : name == QLatin1String("--collation") ? &options.collation
                                                                 : nullptr;
         if (!target && name != QLatin1String("--port"))
             return failure(QStringLiteral("unknown option \"%1\" (see --help)").arg(arguments[i]));
@@ -79,6 +82,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return failure(QStringLiteral("--login NAME is required"));
     if (options.databaseName.isEmpty())
         return failure(QStringLiteral("--db-name cannot be empty"));
+    if (!knownCollationNames().contains(options.collation, Qt::CaseInsensitive))
+        return failure(QStringLiteral("--collation takes %1, not \"%2\"")
+                           .arg(knownCollationNames().join(QLatin1String(" or ")), options.collation));
     return parsed;
 }
 
@@ -97,6 +103,9 @@ QString commandLineHelp()
                           "  --db-name NAME        the database name clients connect to (default KovantisDB);\n"
                           "                        another name in a login fails with error 4060\n"
                           "  --port N              the TCP port on 127.0.0.1; 0 (default) picks a free one\n"
+                          "  --collation NAME      the server's default collation: Cyrillic_General_CI_AS\n"
+                          "                        (default) or Latin1_General_CI_AS, whose code page turns\n"
+                          "                        the Cyrillic letters of plain '...' literals into \"?\"\n"
                           "  --capture FILE        append every login and request received (batch text, RPC\n"
                           "                        procedure with its parameters' types and values) to FILE\n"
                           "  --help                this text\n"

@@ -16,6 +16,7 @@ struct ServerOptions
     QString databaseName = QStringLiteral("KovantisDB");
     int port = 0; // 0: a free port
     QString capturePath;
+    QString collation = QStringLiteral("Cyrillic_General_CI_AS"); // the server's default collation
     FaultSettings faults;
 };
 

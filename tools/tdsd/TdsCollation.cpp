@@ -1,5 +1,6 @@
 #include "TdsCollation.h"
 
+#include "db/SqlTokenizer.h"
 #include "db/XorCipher.h"
 
 #include <array>
@@ -9,6 +10,7 @@ namespace tdsd {
 namespace {
 
 constexpr quint32 kRussianLcid = 0x0419;
+constexpr quint32 kEnglishLcid = 0x0409;
 constexpr quint8 kIgnoreCase = 0x01;
 constexpr quint8 kIgnoreKana = 0x04;
 constexpr quint8 kIgnoreWidth = 0x08;
@@ -32,12 +34,71 @@ bool isCyrillicLcid(quint32 lcid)
     return false;
 }
 
+struct KnownCollation
+{
+    QLatin1String name;
+    quint32 lcid;
+};
+
+constexpr std::array kKnownCollations{KnownCollation{QLatin1String("Cyrillic_General_CI_AS"), kRussianLcid},
+                                      KnownCollation{QLatin1String("Latin1_General_CI_AS"), kEnglishLcid}};
+
+// Set once before the server accepts anyone, read by every session after.
+const KnownCollation *defaultCollation = &kKnownCollations[0];
+
+QString decodeInCodePage(const QByteArray &bytes, quint32 lcid)
+{
+    return isCyrillicLcid(lcid) ? db::fromSingleByte(bytes) : QString::fromLatin1(bytes);
+}
+
 } // namespace
+
+bool setDefaultCollation(const QString &name)
+{
+    for (const KnownCollation &known : kKnownCollations) {
+        if (name.compare(known.name, Qt::CaseInsensitive) == 0) {
+            defaultCollation = &known;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString defaultCollationName()
+{
+    return defaultCollation->name;
+}
+
+QStringList knownCollationNames()
+{
+    QStringList names;
+    for (const KnownCollation &known : kKnownCollations)
+        names << known.name;
+    return names;
+}
+
+QString withVarcharLiteralsInCodePage(const QString &tsql)
+{
+    QByteArray everyByte(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = static_cast<char>(i);
+    const QString characters = decodeInCodePage(everyByte, defaultCollation->lcid);
+    QString result = tsql;
+    for (const db::SqlToken &token : db::tokenizeSql(tsql)) {
+        if (token.kind != db::SqlToken::Text)
+            continue;
+        for (qsizetype i = token.begin; i < token.begin + token.length; ++i) {
+            if (!characters.contains(result[i]))
+                result[i] = u'?';
+        }
+    }
+    return result;
+}
 
 QByteArray serverCollation()
 {
     // LCID in the low 20 bits, then the flags from bit 20, then version and sort id.
-    const quint32 info = kRussianLcid | quint32(kIgnoreCase | kIgnoreKana | kIgnoreWidth) << 20;
+    const quint32 info = defaultCollation->lcid | quint32(kIgnoreCase | kIgnoreKana | kIgnoreWidth) << 20;
     QByteArray bytes;
     for (int i = 0; i < 4; ++i)
         bytes.append(static_cast<char>((info >> (8 * i)) & 0xFF));
@@ -53,8 +114,10 @@ QString decodeCollatedText(const QByteArray &bytes, const QByteArray &collation)
         if (static_cast<quint8>(collation[3]) & kUtf8Flag)
             return QString::fromUtf8(bytes);
         const auto sortId = static_cast<quint8>(collation[4]);
-        if ((sortId == 0 && isCyrillicLcid(lcid)) || (sortId >= kFirst1251SortId && sortId <= kLast1251SortId))
+        if (sortId >= kFirst1251SortId && sortId <= kLast1251SortId)
             return db::fromSingleByte(bytes);
+        if (sortId == 0)
+            return decodeInCodePage(bytes, lcid);
     }
     return QString::fromLatin1(bytes);
 }

@@ -1,6 +1,7 @@
 // velmora-tdsd: a SQL Server stand-in serving an ACS database file over TDS 7.4, for tests.
 #include "Server.h"
 #include "ServerOptions.h"
+#include "TdsCollation.h"
 
 #include <csignal>
 #include <cstdio>
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     installStopHandlers();
+    tdsd::setDefaultCollation(parsed.options.collation);
     tdsd::Server server(parsed.options);
     QString error;
     if (!server.listen(&error)) {
