@@ -28,10 +28,12 @@ void TestApplication::actionShowsWaitTextThenRestores()
     app::StatusText::setLabel(&status);
     QString textDuring;
     bool hourglassDuring = false;
-    const bool ok = app::runAction(QStringLiteral("Поиск!"), QStringLiteral("Ждите, выполняется запрос..."), [&] {
-        textDuring = status.text();
-        hourglassDuring = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    });
+    const bool ok =
+        app::runAction(nullptr, QStringLiteral("Поиск!"), QStringLiteral("Ждите, выполняется запрос..."), [&] {
+            textDuring = status.text();
+            hourglassDuring =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
     QVERIFY(ok);
     QCOMPARE(textDuring, QStringLiteral("Ждите, выполняется запрос..."));
     QVERIFY(hourglassDuring);
@@ -61,13 +63,14 @@ void TestApplication::actionErrorShownAfterRestoring()
         textAtMessage = status.text();
         hourglassAtMessage = QApplication::overrideCursor() != nullptr;
     };
-    const bool ok = app::runAction(QStringLiteral("Экспорт!"), QStringLiteral("Ждите, идет экспорт таблицы..."), [&] {
-        if (kind == 0)
-            throw velmora::Error(QStringLiteral("Файл занят"));
-        if (kind == 1)
-            throw db::DbError(QStringLiteral("Файл занят"));
-        throw std::runtime_error("Файл занят");
-    });
+    const bool ok =
+        app::runAction(nullptr, QStringLiteral("Экспорт!"), QStringLiteral("Ждите, идет экспорт таблицы..."), [&] {
+            if (kind == 0)
+                throw velmora::Error(QStringLiteral("Файл занят"));
+            if (kind == 1)
+                throw db::DbError(QStringLiteral("Файл занят"));
+            throw std::runtime_error("Файл занят");
+        });
     QVERIFY(!ok);
     QCOMPARE(env.messages.size(), 1);
     QCOMPARE(env.messages.first().title, QStringLiteral("Экспорт!"));

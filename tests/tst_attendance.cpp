@@ -515,6 +515,7 @@ void TestAttendance::failedSheetLeavesTableEmpty()
     QTest::mouseClick(window->cxButOK, Qt::LeftButton);
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Табель!"));
+    QVERIFY(m_env->messages[0].parent == window);
     QCOMPARE(window->FDQAttendance->rowCount(), 0);
     QCOMPARE(app::StatusText::text(), QString());
     QVERIFY(!QApplication::overrideCursor());

@@ -298,6 +298,7 @@ void TestCompanions::failedSearchLeavesGridEmpty()
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Запрос на сервер!"));
     QCOMPARE(m_env->messages[0].icon, app::MessageIcon::Error);
+    QVERIFY(m_env->messages[0].parent == window);
     QVERIFY2(m_env->messages[0].text.contains(QLatin1String("Log")), qPrintable(m_env->messages[0].text));
     QCOMPARE(window->FDQOtchet1->rowCount(), 0);
     QCOMPARE(app::StatusText::text(), QString());

@@ -320,6 +320,7 @@ void TestFrequentCompanions::refreshedByOkOnly()
     search(kFirstDay, kSecondDay);
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages[0].title, QStringLiteral("Запрос на сервер!"));
+    QVERIFY(m_env->messages[0].parent == window);
     QCOMPARE(window->DataFrequent->rowCount(), 0);
     QCOMPARE(window->FDQOtchet1->rowCount(), 0);
 }

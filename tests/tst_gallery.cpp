@@ -254,6 +254,7 @@ void TestGallery::cardBeforeAnyTileFails()
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages.first().title, app::kStandardErrorTitle);
     QCOMPARE(m_env->messages.first().icon, app::MessageIcon::Error);
+    QVERIFY(m_env->messages.first().parent == gallery); // the box stays over the gallery
     QVERIFY(m_env->messages.first().text.contains(QStringLiteral("Карточка")));
     QCOMPARE(m_window->Emp_ID(), before);
     QCOMPARE(grid()->focusedRecord(), focus);
@@ -269,6 +270,7 @@ void TestGallery::damagedPhotoStopsThePage()
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages.first().title, QStringLiteral("Навигация!"));
     QCOMPARE(m_env->messages.first().icon, app::MessageIcon::Error);
+    QVERIFY(m_env->messages.first().parent == gallery);
     // The earlier tiles stay; the damaged one stays blank, without record or caption.
     QCOMPARE(tileNames(), (QStringList{"Фото01", "Фото02", "-"}));
     QVERIFY(gallery->tiles().at(0)->hasPicture());

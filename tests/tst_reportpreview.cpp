@@ -407,6 +407,7 @@ private slots:
         QCOMPARE(m_env->messages.size(), 1);
         QCOMPARE(m_env->messages.first().icon, app::MessageIcon::Error);
         QCOMPARE(m_env->messages.first().title, QStringLiteral("Экспорт отчета"));
+        QVERIFY(m_env->messages.first().parent == m_preview.get());
         QVERIFY(m_env->messages.first().text.contains(QStringLiteral("отчет.") + suffix));
         QVERIFY(m_preview->isVisible());
         QCOMPARE(QDir(m_env->folder()).entryList(QDir::Files), before);

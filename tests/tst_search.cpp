@@ -267,6 +267,7 @@ void TestSearch::nothingFoundSaysSo()
     QCOMPARE(m_env->messages.first().icon, app::MessageIcon::Information);
     QCOMPARE(m_env->messages.first().title, kSearchTitle);
     QCOMPARE(m_env->messages.first().text, kNothingFound);
+    QVERIFY(m_env->messages.first().parent == m_dialog);
     QCOMPARE(m_target->calls, (QStringList{"Sbros", "hide event columns", "load"}));
     QVERIFY(m_dialog->isVisible());
     QVERIFY(m_dialog->cxButFiltr1->isEnabled());
@@ -382,6 +383,7 @@ void TestSearch::errors()
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages.first().icon, app::MessageIcon::Error);
     QCOMPARE(m_env->messages.first().title, kSearchTitle);
+    QVERIFY(m_env->messages.first().parent == m_dialog);
     QVERIFY(!m_env->messages.first().text.isEmpty());
     QCOMPARE(m_status->text(), QString());
     QVERIFY(!QApplication::overrideCursor());

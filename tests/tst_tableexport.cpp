@@ -157,6 +157,7 @@ void TestTableExport::failedWriteShowsTheBoxAndOpensNothing()
     QCOMPARE(m_env->messages.size(), 1);
     QCOMPARE(m_env->messages.first().title, QStringLiteral("Экспорт!"));
     QCOMPARE(m_env->messages.first().icon, app::MessageIcon::Error);
+    QVERIFY(m_env->messages.first().parent == m_window); // the main window's own box
     QVERIFY(m_env->messages.first().text.contains(QStringLiteral("Excel.xlsx")));
     QVERIFY(m_env->openedUrls.isEmpty());
     QCOMPARE(app::StatusText::text(), QString());

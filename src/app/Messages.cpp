@@ -29,9 +29,15 @@ void showDialog(const Message &message)
         icon = QMessageBox::Critical;
         break;
     }
-    QMessageBox box(icon, message.title, message.text, QMessageBox::Ok, QApplication::activeWindow());
+    QWidget *parent = message.parent ? message.parent.data() : QApplication::activeWindow();
+    QMessageBox box(icon, message.title, message.text, QMessageBox::Ok, parent);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
+}
+
+QWidget *windowOf(QWidget *widget)
+{
+    return widget ? widget->window() : nullptr;
 }
 } // namespace
 
@@ -44,29 +50,29 @@ void Messages::show(const Message &message)
         showDialog(message);
 }
 
-void Messages::error(const QString &title, const QString &text)
+void Messages::error(const QString &title, const QString &text, QWidget *parent)
 {
-    show({MessageIcon::Error, title, text, false});
+    show({MessageIcon::Error, title, text, false, windowOf(parent)});
 }
 
-void Messages::warning(const QString &title, const QString &text)
+void Messages::warning(const QString &title, const QString &text, QWidget *parent)
 {
-    show({MessageIcon::Warning, title, text, false});
+    show({MessageIcon::Warning, title, text, false, windowOf(parent)});
 }
 
-void Messages::information(const QString &title, const QString &text)
+void Messages::information(const QString &title, const QString &text, QWidget *parent)
 {
-    show({MessageIcon::Information, title, text, false});
+    show({MessageIcon::Information, title, text, false, windowOf(parent)});
 }
 
-void Messages::standardError(const QString &text)
+void Messages::standardError(const QString &text, QWidget *parent)
 {
-    show({MessageIcon::Error, kStandardErrorTitle, text, false});
+    show({MessageIcon::Error, kStandardErrorTitle, text, false, windowOf(parent)});
 }
 
-void Messages::databaseError(const QString &text)
+void Messages::databaseError(const QString &text, QWidget *parent)
 {
-    show({MessageIcon::Error, kDatabaseErrorTitle, text, true});
+    show({MessageIcon::Error, kDatabaseErrorTitle, text, true, windowOf(parent)});
 }
 
 void Messages::setPresenter(Presenter fn)

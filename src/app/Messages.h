@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 namespace app {
@@ -8,12 +10,14 @@ namespace app {
 enum class MessageIcon { Information, Warning, Error };
 
 // One message box as the user sees it. `database` marks the database layer's error dialog.
+// `parent` is the window that raised it, which the box stays over; without one, the active window.
 struct Message
 {
     MessageIcon icon = MessageIcon::Information;
     QString title;
     QString text;
     bool database = false;
+    QPointer<QWidget> parent;
 };
 
 // The program's message boxes. Every box goes through here, so tests install a presenter
@@ -21,13 +25,14 @@ struct Message
 class Messages
 {
 public:
-    static void error(const QString &title, const QString &text);
-    static void warning(const QString &title, const QString &text);
-    static void information(const QString &title, const QString &text);
+    // `parent`: the window that raises the box (its top-level window is taken).
+    static void error(const QString &title, const QString &text, QWidget *parent = nullptr);
+    static void warning(const QString &title, const QString &text, QWidget *parent = nullptr);
+    static void information(const QString &title, const QString &text, QWidget *parent = nullptr);
 
     // The general error display for errors no action caught.
-    static void standardError(const QString &text);
-    static void databaseError(const QString &text);
+    static void standardError(const QString &text, QWidget *parent = nullptr);
+    static void databaseError(const QString &text, QWidget *parent = nullptr);
 
     static void show(const Message &message);
 

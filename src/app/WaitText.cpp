@@ -63,7 +63,7 @@ QString catchError(const std::function<void()> &action)
     }
 }
 
-bool runAction(const QString &title, const QString &waitText, const std::function<void()> &action,
+bool runAction(QWidget *window, const QString &title, const QString &waitText, const std::function<void()> &action,
                Repaint repaint, Hourglass hourglass)
 {
     QString failure;
@@ -73,7 +73,7 @@ bool runAction(const QString &title, const QString &waitText, const std::functio
     }
     if (failure.isNull())
         return true;
-    Messages::error(title, failure);
+    Messages::error(title, failure, window);
     return false;
 }
 

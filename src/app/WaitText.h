@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 class QLabel;
 
 namespace app {
@@ -37,9 +39,9 @@ private:
 };
 
 // Runs an action under its wait text and reports any error after the status text and the
-// cursor are restored: a message box with the error's own message, the error icon and `title`.
-// Returns true when the action ended normally.
-bool runAction(const QString &title, const QString &waitText, const std::function<void()> &action,
+// cursor are restored: a message box over `window` (the window the action belongs to) with the
+// error's own message, the error icon and `title`. Returns true when the action ended normally.
+bool runAction(QWidget *window, const QString &title, const QString &waitText, const std::function<void()> &action,
                Repaint repaint = Repaint::No, Hourglass hourglass = Hourglass::Yes);
 
 // Runs `action` and returns the message of the error it raised, or an empty text.

@@ -183,7 +183,7 @@ void TFAttendance::cxButOKClick()
     const QDate today = app::Clock::now().date();
     FDQAttendance->clear();
     app::runAction(
-        kTitle, QStringLiteral("Ждите, идет построение табеля..."),
+        this, kTitle, QStringLiteral("Ждите, идет построение табеля..."),
         [&] {
             FDQAttendance->setSheet(attendance::AttendanceStatement::read(m_connection, m_criteria, from, to, today),
                                     today);
@@ -242,6 +242,6 @@ void TFAttendance::closeEvent(QCloseEvent *event)
     // Closing is never refused: a settings file that cannot be written is reported, and the window goes.
     const QString failure = app::catchError([this] { app::Write_Whtl_Form(this); });
     if (!failure.isEmpty())
-        app::Messages::standardError(failure);
+        app::Messages::standardError(failure, this);
     event->accept();
 }

@@ -104,8 +104,8 @@ void CardPicture::saveToFile()
         path += u'.' + suffix;
     // The original bytes: saving must not re-encode (and degrade) the picture.
     const QByteArray bytes = m_bytes;
-    app::runAction(QStringLiteral("Сохранение изображения!"), QStringLiteral("Ждите, идет сохранение изображения..."),
-                   [&path, &bytes] {
+    app::runAction(this, QStringLiteral("Сохранение изображения!"),
+                   QStringLiteral("Ждите, идет сохранение изображения..."), [&path, &bytes] {
                        QSaveFile file(path);
                        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
                            throw velmora::Error(QStringLiteral("Не удалось записать файл \"%1\": %2")

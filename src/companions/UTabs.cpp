@@ -290,7 +290,7 @@ void TFTabs::cxButOKClick()
     FDQOtchet1->clear();
     DataFrequent->clear();
     app::runAction(
-        kTitleQuery, kWaitText,
+        this, kTitleQuery, kWaitText,
         [&] {
             db::Query query(m_connection);
             companions::CompanionStatement::bindTo(query, criteria);
@@ -328,7 +328,7 @@ void TFTabs::cxGridTabFrequentDblClick(const QModelIndex &index)
     if (!m_openCard || !index.isValid() || index.model() != DataFrequentSorted)
         return;
     const QString employeeId = DataFrequent->companion(DataFrequentSorted->mapToSource(index).row()).employeeId;
-    app::runAction(kTitleQuery, kWaitText, [&] { m_openCard(employeeId); });
+    app::runAction(this, kTitleQuery, kWaitText, [&] { m_openCard(employeeId); });
 }
 
 bool TFTabs::eventFilter(QObject *watched, QEvent *event)
@@ -365,6 +365,6 @@ void TFTabs::closeEvent(QCloseEvent *event)
     // Closing is never refused: a settings file that cannot be written is reported, and the window goes.
     const QString failure = app::catchError([this] { app::Write_Whtl_Form(this); });
     if (!failure.isEmpty())
-        app::Messages::standardError(failure);
+        app::Messages::standardError(failure, this);
     event->accept();
 }

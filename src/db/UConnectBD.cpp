@@ -224,10 +224,10 @@ void TFConnectBD::cxButOpenClick()
         app::Ini_WriteString(kConnect, QStringLiteral("User"), cxTextUser->text());
         rememberPassword({params.server, params.database, params.userName});
     } catch (const db::DbError &e) {
-        app::Messages::databaseError(e.message());
+        app::Messages::databaseError(e.message(), this);
         return;
     } catch (const std::exception &e) {
-        app::Messages::standardError(velmora::messageOf(e));
+        app::Messages::standardError(velmora::messageOf(e), this);
         return;
     }
     close();
@@ -242,11 +242,11 @@ void TFConnectBD::rememberPassword(const db::CredentialKey &key)
         if (cxCheckBox1->isChecked() && !password.isEmpty()) {
             const QString failure = store.write(key, password);
             if (!failure.isEmpty())
-                app::Messages::warning(kTitle, QStringLiteral("Пароль не сохранён: %1").arg(failure));
+                app::Messages::warning(kTitle, QStringLiteral("Пароль не сохранён: %1").arg(failure), this);
         } else {
             const QString failure = store.remove(key);
             if (!failure.isEmpty())
-                app::Messages::warning(kTitle, QStringLiteral("Сохранённый пароль не удалён: %1").arg(failure));
+                app::Messages::warning(kTitle, QStringLiteral("Сохранённый пароль не удалён: %1").arg(failure), this);
         }
     }
     // The settings file never keeps the password, not even scrambled.

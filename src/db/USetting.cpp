@@ -202,7 +202,7 @@ void TFSetting::closeEvent(QCloseEvent *event)
     }
     // Nothing is lost: the dialog stays open with what the operator set.
     event->ignore();
-    app::Messages::standardError(failure);
+    app::Messages::standardError(failure, this);
 }
 
 void TFSetting::FormCloseQuery()

@@ -168,7 +168,7 @@ void TFGridPanelImg::showButtons()
 void TFGridPanelImg::Open_Form()
 {
     app::runAction(
-        QStringLiteral("Открытие формы!"), kWaitText,
+        this, QStringLiteral("Открытие формы!"), kWaitText,
         [this] { m_walk.open([this](bool forward) { Load_Images(forward); }); }, app::Repaint::Yes);
     showButtons();
 }
@@ -176,7 +176,7 @@ void TFGridPanelImg::Open_Form()
 void TFGridPanelImg::Load_Images(bool aNext)
 {
     app::runAction(
-        QStringLiteral("Навигация!"), kWaitText, [this, aNext] { loadPage(aNext); }, app::Repaint::Yes);
+        this, QStringLiteral("Навигация!"), kWaitText, [this, aNext] { loadPage(aNext); }, app::Repaint::Yes);
     showButtons();
 }
 
@@ -249,12 +249,12 @@ void TFGridPanelImg::dxBarButVybratClick()
     const int record = reference.toInt(&ok);
     if (!ok) {
         // No tile of this window has loaded yet: an error no action catches, as such errors show.
-        app::Messages::standardError(QStringLiteral("\"%1\" не является целым числом").arg(reference));
+        app::Messages::standardError(QStringLiteral("\"%1\" не является целым числом").arg(reference), this);
         return;
     }
     if (!m_grid.focusRecord(record)) {
         // The filters now hide that employee: opening the focused row instead would show someone else.
-        app::Messages::standardError(QStringLiteral("Сотрудник скрыт фильтром таблицы"));
+        app::Messages::standardError(QStringLiteral("Сотрудник скрыт фильтром таблицы"), this);
         return;
     }
     m_openTabRecord(m_grid.focusedRow());

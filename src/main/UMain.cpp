@@ -88,7 +88,7 @@ TFMain::~TFMain()
 
 void TFMain::FormCreate()
 {
-    app::runAction(kTitleStart, QStringLiteral("Ждите, идет открытие формы..."), [this] {
+    app::runAction(this, kTitleStart, QStringLiteral("Ждите, идет открытие формы..."), [this] {
         statusProgressPanel->hide();
         if (!QDir().mkpath(app::Paths::dataFolder()))
             throw velmora::Error(QStringLiteral("Не удалось создать папку \"%1\"").arg(app::Paths::dataFolder()));
@@ -148,7 +148,7 @@ void TFMain::showEvent(QShowEvent *event)
 void TFMain::FormCloseQuery()
 {
     app::runAction(
-        kTitleClose, QStringLiteral("Ждите, идет сохранение настроек формы"),
+        this, kTitleClose, QStringLiteral("Ждите, идет сохранение настроек формы"),
         [this] {
             FDConnectionKovantis->close();
             app::Write_Whtl_Form(this);

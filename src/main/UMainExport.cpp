@@ -86,7 +86,7 @@ void TFMain::GridExportLinks(quint8 aValues, const reports::TableSource &aGrid)
     const QString file = QDir(app::Paths::applicationFolder())
                              .filePath(QLatin1String(kind->documentName) + QLatin1String(kind->suffix));
     const bool written = app::runAction(
-        kTitleExport, QStringLiteral("Ждите, идет экспорт таблицы..."),
+        this, kTitleExport, QStringLiteral("Ждите, идет экспорт таблицы..."),
         [&] {
             mainwindow::StatusProgress progress(statusProgressPanel);
             const NamedTable table(aGrid, QLatin1String(kind->documentName));

@@ -44,7 +44,7 @@ void TFMain::OtchetEmploeeClick(QAction *aItem)
         return;
     const int number = aItem->data().toInt();
     app::runAction(
-        kTitleReport, QStringLiteral("Ждите, выполняется запрос..."),
+        this, kTitleReport, QStringLiteral("Ждите, выполняется запрос..."),
         [&] {
             std::optional<reports::ReportDocument> document;
             {

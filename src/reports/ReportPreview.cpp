@@ -345,7 +345,7 @@ void ReportPreview::printReport()
 {
     if (pageCount() == 0)
         return;
-    app::runAction(kPrintTitle, QStringLiteral("Ждите, идет печать отчета..."), [this] {
+    app::runAction(this, kPrintTitle, QStringLiteral("Ждите, идет печать отчета..."), [this] {
         QPrinter &device = printer();
         if (hasNoDestination(device))
             throw velmora::Error(QStringLiteral("Не найден принтер для печати: в системе нет принтера по умолчанию."));
@@ -379,7 +379,7 @@ void ReportPreview::exportReport(ExportFormat format)
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + kind.suffix;
-    app::runAction(kExportTitle, QStringLiteral("Ждите, идет экспорт отчета..."),
+    app::runAction(this, kExportTitle, QStringLiteral("Ждите, идет экспорт отчета..."),
                    [this, &kind, &path] { kind.write(m_parts->document, path); });
 }
 
@@ -399,8 +399,10 @@ void ReportPreview::findText(bool continued)
     if (!parts.found.isValid()) {
         parts.view->clearMark();
         // The next search starts from the beginning again.
-        app::Messages::information(kFindTitle, goingOn ? QStringLiteral("Текст \"%1\" больше не найден.").arg(text)
-                                                       : QStringLiteral("Текст \"%1\" не найден.").arg(text));
+        app::Messages::information(kFindTitle,
+                                   goingOn ? QStringLiteral("Текст \"%1\" больше не найден.").arg(text)
+                                           : QStringLiteral("Текст \"%1\" не найден.").arg(text),
+                                   this);
         return;
     }
     parts.view->markItem(parts.found.page, parts.found.item);

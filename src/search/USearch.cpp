@@ -267,7 +267,7 @@ void TFSearch::FormCreate()
         FDQFam->setSql(search::lastNameListLines());
     });
     if (!failure.isEmpty())
-        app::Messages::error(QStringLiteral("Открытие формы!"), failure);
+        app::Messages::error(QStringLiteral("Открытие формы!"), failure, this);
 }
 
 void TFSearch::showEvent(QShowEvent *event)

@@ -38,7 +38,7 @@ bool TFSearch::Run_Filters()
     bool nothingFound = false;
     m_criteriaLine.clear();
     // Status text and cursor are restored on every path before any message shows.
-    app::runAction(kSearchTitle, QString(), [&] {
+    app::runAction(this, kSearchTitle, QString(), [&] {
         db::Connection &connection = m_target.connection();
         connection.ensureOpen();
         db::Query query(connection); // reads forward only; released on every path
@@ -70,7 +70,7 @@ bool TFSearch::Run_Filters()
         }
     });
     if (nothingFound)
-        app::Messages::information(kSearchTitle, QStringLiteral("Поиск не дал результатов."));
+        app::Messages::information(kSearchTitle, QStringLiteral("Поиск не дал результатов."), this);
     return found;
 }
 
