@@ -43,6 +43,7 @@ private Q_SLOTS:
     void closeEndsEvenWhenSavingFails();
     void splitterHandlersStoreSizes();
     void cardColumnKeepsItsMinimum();
+    void siteCommandOpensAddress_data();
     void siteCommandOpensAddress();
     void themeFromSettings_data();
     void themeFromSettings();
@@ -302,13 +303,39 @@ void TestMainWindow::cardColumnKeepsItsMinimum()
     QTRY_COMPARE(window->cardFieldsScroll->width(), minimum);
 }
 
+void TestMainWindow::siteCommandOpensAddress_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("readmeBeside");
+    QTest::addColumn<QString>("opened"); // "README": the file beside the program
+    QTest::newRow("site set") << QByteArray("[About]\nSite=https://example.org/velmora\n") << true
+                              << "https://example.org/velmora";
+    QTest::newRow("site without scheme") << QByteArray("[About]\nSite=example.org\n") << false << "http://example.org";
+    QTest::newRow("no site: the README") << QByteArray() << true << "README";
+    QTest::newRow("no site, no README") << QByteArray("[About]\nSite= \n") << false << QString();
+}
+
 void TestMainWindow::siteCommandOpensAddress()
 {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, readmeBeside);
+    QFETCH(QString, opened);
     TestEnvironment env;
+    env.writeSettings(settings);
+    const QString readme = env.folder() + QStringLiteral("/README.md");
+    if (readmeBeside)
+        QVERIFY(QFile(readme).open(QIODevice::WriteOnly));
     auto *window = new TFMain;
     window->dxBarButton4->trigger();
-    QCOMPARE(env.openedUrls.size(), 1);
-    QCOMPARE(env.openedUrls.first().scheme(), QStringLiteral("https"));
+    if (opened.isEmpty()) {
+        QVERIFY(env.openedUrls.isEmpty());
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.first().title, QStringLiteral("Сайт программы"));
+        QVERIFY(env.messages.first().text.contains(readme));
+        return;
+    }
+    QCOMPARE(env.openedUrls, QList<QUrl>{opened == u"README" ? QUrl::fromLocalFile(readme) : QUrl(opened)});
+    QVERIFY(env.messages.isEmpty());
 }
 
 void TestMainWindow::themeFromSettings_data()

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -33,8 +34,6 @@
 #include <QUrl>
 
 QPointer<TFMain> FMain;
-
-const char *const kProgramSite = "https://velmora.app/";
 
 namespace {
 const QString kTitleStart = QStringLiteral("Загрузка программы!");
@@ -198,7 +197,20 @@ void TFMain::dxBarButton2Click()
 
 void TFMain::dxBarButton4Click()
 {
-    app::Shell::open(QUrl(QString::fromLatin1(kProgramSite)));
+    // The site is the operator's to set; without one, the documentation shipped beside the program.
+    const QString site = app::Ini_ReadString(QStringLiteral("About"), QStringLiteral("Site"), QString()).trimmed();
+    if (!site.isEmpty()) {
+        app::Shell::open(QUrl::fromUserInput(site));
+        return;
+    }
+    const QString readme = app::Paths::applicationFolder() + QStringLiteral("/README.md");
+    if (!QFileInfo::exists(readme)) {
+        app::Messages::warning(QStringLiteral("Сайт программы"),
+                               QStringLiteral("Адрес сайта не задан, описание программы не найдено: %1").arg(readme),
+                               this);
+        return;
+    }
+    app::Shell::open(QUrl::fromLocalFile(readme));
 }
 
 void TFMain::dxBarButConnectCloseClick()

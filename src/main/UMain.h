@@ -237,5 +237,3 @@ private:
 
 extern QPointer<TFMain> FMain;
 
-// The program's web page, opened by "Сайт программы".
-extern const char *const kProgramSite;
