@@ -7,6 +7,9 @@
 #include "app/Themes.h"
 #include "main/UMain.h"
 #include "app/WaitText.h"
+#include "browser/PersonsTable.h"
+#include "browser/PersonsValueList.h"
+#include "browser/PersonsView.h"
 #include "db/Connection.h"
 #include "db/USetting.h"
 #include "support/TestEnvironment.h"
@@ -14,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QDateEdit>
+#include <QLibraryInfo>
 #include <QTabBar>
 #include <QDir>
 #include <QFile>
@@ -47,7 +52,7 @@ private Q_SLOTS:
     void siteCommandOpensAddress();
     void themeFromSettings_data();
     void themeFromSettings();
-    void toolkitSpeaksRussianWhenTranslationPresent();
+    void toolkitSpeaksRussian();
 };
 
 void TestMainWindow::firstStartWithoutDataFolder()
@@ -358,19 +363,39 @@ void TestMainWindow::themeFromSettings()
     delete window;
 }
 
-void TestMainWindow::toolkitSpeaksRussianWhenTranslationPresent()
+void TestMainWindow::toolkitSpeaksRussian()
 {
-    const QString shipped = QStringLiteral("/usr/share/qt6/translations/qtbase_ru.qm");
-    if (!QFile::exists(shipped))
-        QSKIP("Qt's Russian translation is not installed");
+    const QString installed =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_%1.qm");
+    QVERIFY2(QFile::exists(installed.arg(QLatin1String("ru"))), "Qt's translations are not installed");
     TestEnvironment env;
-    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
-    delete new TFMain; // without the file the texts stay English, in silence
-    QCOMPARE(cancel(), QStringLiteral("Cancel"));
-    QVERIFY(env.messages.isEmpty());
-    QVERIFY(QFile::copy(shipped, env.dataFolder() + QStringLiteral("/qtbase_ru.qm")));
+    // The header's value list and the file dialog's captions, as the operator reads them.
+    const auto valueListButtons = [] {
+        browser::PersonsTable table;
+        browser::PersonsView view(table);
+        const browser::PersonsValueList list(view, browser::PersonsColumn::LastName, nullptr);
+        QStringList texts;
+        for (const QAbstractButton *button : list.findChildren<QAbstractButton *>())
+            texts << button->text();
+        return texts;
+    };
+    const auto fileDialog = [] {
+        return QStringList{QCoreApplication::translate("QFileDialog", "Look in:"),
+                           QCoreApplication::translate("QFileDialog", "Files of type:")};
+    };
+
+    // Nothing in the program's folder: Qt's own installed Russian texts.
     delete new TFMain;
-    QCOMPARE(cancel(), QStringLiteral("Отмена"));
+    QCOMPARE(valueListButtons(), (QStringList{"ОК", "Отмена"}));
+    QCOMPARE(fileDialog(), (QStringList{"Перейти к:", "Типы файлов:"}));
+    QVERIFY(env.messages.isEmpty());
+
+    // A file the operator put in the program's folder wins (here German, to tell the two apart).
+    QVERIFY(QFile::copy(installed.arg(QLatin1String("de")), env.dataFolder() + QStringLiteral("/qtbase_ru.qm")));
+    delete new TFMain;
+    QCOMPARE(valueListButtons(), (QStringList{"ОК", "Abbrechen"}));
+    QFile::remove(env.dataFolder() + QStringLiteral("/qtbase_ru.qm"));
+    delete new TFMain;
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -4,19 +4,32 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
 
 namespace app {
 
+namespace {
+
+std::unique_ptr<QTranslator> russianToolkitTexts()
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    const QString own = Paths::dataFile(QStringLiteral("qtbase_ru.qm"));
+    if (QFileInfo::exists(own) && translator->load(own))
+        return translator;
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return translator;
+    return nullptr;
+}
+
+} // namespace
+
 bool loadToolkitTranslation()
 {
     static QTranslator *installed = nullptr;
-    const QString file = Paths::dataFile(QStringLiteral("qtbase_ru.qm"));
-    if (!QFileInfo::exists(file))
-        return false;
-    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
-    if (!translator->load(file))
+    std::unique_ptr<QTranslator> translator = russianToolkitTexts();
+    if (!translator)
         return false;
     if (installed) {
         QCoreApplication::removeTranslator(installed);

@@ -2,9 +2,10 @@
 
 namespace app {
 
-// Loads Qt's own Russian texts (standard dialogs, context menus) from the data folder when
-// the file qtbase_ru.qm is there; a missing file is skipped in silence.
-// Returns true when the translation was installed.
+// Loads Qt's own Russian texts (standard dialogs, context menus, button boxes): the file
+// qtbase_ru.qm in the data folder when the operator has put one there, otherwise Qt's installed
+// Russian translation from the toolkit's translations folder. Neither there: the texts stay
+// English, in silence. Returns true when a translation was installed.
 bool loadToolkitTranslation();
 
 } // namespace app

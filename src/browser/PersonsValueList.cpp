@@ -3,6 +3,7 @@
 #include "browser/PersonsView.h"
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +35,8 @@ PersonsValueList::PersonsValueList(PersonsView &view, PersonsColumn column, QWid
         item->setCheckState(!filtered || accepted.contains(text) ? Qt::Checked : Qt::Unchecked);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Qt's Russian texts keep a Latin "OK"; the program's buttons say "ОК" everywhere.
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
     connect(buttons, &QDialogButtonBox::accepted, this, &PersonsValueList::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
