@@ -82,6 +82,7 @@ private Q_SLOTS:
 
     void emptyTableOpensNothing();
     void pagesAndCardFollowTheChosenTile();
+    void galleryFollowsTheTableItWalks();
     void cardBeforeAnyTileFails();
     void damagedPhotoStopsThePage();
     void emptyPhotoShowsNoPhotoTile();
@@ -93,7 +94,7 @@ private Q_SLOTS:
 private:
     browser::PersonsGrid *grid() const { return m_window->cxGrid1TabPersons; }
     void openWindow(const QString &file);
-    void search();
+    void search(const QString &lastName = QStringLiteral("Фото"), int found = 12);
     TFGridPanelImg *openGallery();
     QStringList tileNames() const;
     QString lastNameOfRecord(int record) const;
@@ -141,14 +142,14 @@ void TestGallery::openWindow(const QString &file)
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
-void TestGallery::search()
+void TestGallery::search(const QString &lastName, int found)
 {
     QTest::mouseClick(m_window->cxButSearch, Qt::LeftButton);
-    FSearch->cxLookBoxFAM->setCurrentText(QStringLiteral("Фото"));
+    FSearch->cxLookBoxFAM->setCurrentText(lastName);
     FSearch->cxCheckMaska->setChecked(true);
     FSearch->cxCheckEvents->setChecked(false);
     QTest::mouseClick(FSearch->cxButFiltr1, Qt::LeftButton);
-    QCOMPARE(grid()->displayedRowCount(), 12);
+    QCOMPARE(grid()->displayedRowCount(), found);
 }
 
 TFGridPanelImg *TestGallery::openGallery()
@@ -232,6 +233,35 @@ void TestGallery::pagesAndCardFollowTheChosenTile()
     QCOMPARE(openGallery(), gallery);
     QCOMPARE(tileNames(), (QStringList{"Фото01", "Фото02", "Фото04", "Фото06", "Фото08"}));
     QCOMPARE(lastNameOfRecord(grid()->focusedRecord()), QStringLiteral("Фото08"));
+}
+
+void TestGallery::galleryFollowsTheTableItWalks()
+{
+    m_env->writeSettings("[GridPanelImg]\nCountImg=5\n");
+    search();
+    TFGridPanelImg *gallery = openGallery();
+    QVERIFY(gallery);
+    QTest::mouseClick(gallery->tiles().at(1), Qt::LeftButton); // Фото02
+
+    // A new search: no tile of the old table is left to send to the card...
+    search(QStringLiteral("Фото1"), 3);
+    QVERIFY(gallery->tiles().isEmpty());
+    QCOMPARE(gallery->selectedReference(), QStringLiteral("Карточка"));
+    // ...and once it has ended, the gallery starts again at the new table's first row.
+    QTRY_COMPARE(tileNames(), (QStringList{"Фото10", "Фото11", "Фото12"}));
+    QVERIFY(!gallery->dxBarButNext->isEnabled());
+    QTest::mouseClick(gallery->tiles().at(0), Qt::LeftButton);
+    gallery->dxBarButVybrat->trigger();
+    QCOMPARE(m_window->card->cxTextFam->text(), QStringLiteral("Фото10"));
+    QCOMPARE(m_window->Emp_ID(), employee(10));
+
+    // "Сброс" empties the table: the page empties and its commands are off.
+    m_window->dxBarButConnectClose->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(gallery->tiles().isEmpty());
+    for (const QAction *command : {gallery->dxBarButVybrat, gallery->dxBarButPrev, gallery->dxBarButNext})
+        QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
+    QVERIFY(m_env->messages.isEmpty());
 }
 
 void TestGallery::cardBeforeAnyTileFails()

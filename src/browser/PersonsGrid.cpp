@@ -117,22 +117,28 @@ void PersonsGrid::clearRecords()
     setUpdatesEnabled(false);
     m_view->clearRecords();
     setUpdatesEnabled(true);
+    Q_EMIT recordsCleared();
 }
 
 int PersonsGrid::loadRecords(db::Query &answer, const PersonsTable::Progress &progress)
 {
+    Q_EMIT recordsCleared();
     setFilterRowShown(false);
     setUpdatesEnabled(false);
-    struct Restore
-    {
-        PersonsGrid *grid;
-        ~Restore()
-        {
-            grid->setUpdatesEnabled(true);
-            grid->setFilterRowShown(true);
-        }
-    } restore{this};
-    return m_view->loadRecords(answer, progress);
+    const auto endLoad = [this] {
+        setUpdatesEnabled(true);
+        setFilterRowShown(true);
+        Q_EMIT recordsLoaded();
+    };
+    int loaded = 0;
+    try {
+        loaded = m_view->loadRecords(answer, progress);
+    } catch (...) {
+        endLoad();
+        throw;
+    }
+    endLoad();
+    return loaded;
 }
 
 int PersonsGrid::recordCount() const

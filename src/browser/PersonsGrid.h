@@ -85,6 +85,10 @@ public:
 Q_SIGNALS:
     // The operator is moving the focus to this displayed row.
     void aboutToFocusRow(int row);
+    // The table was emptied, or a load ended (also one that failed, with the rows read before it):
+    // every record index handed out earlier is void.
+    void recordsCleared();
+    void recordsLoaded();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

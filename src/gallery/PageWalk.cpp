@@ -12,6 +12,12 @@ void PageWalk::open(const LoadPage &loadPage)
     m_nextEnabled = !m_rows.isLastRow();
 }
 
+void PageWalk::stop()
+{
+    m_previousEnabled = false;
+    m_nextEnabled = false;
+}
+
 void PageWalk::next(const LoadPage &loadPage)
 {
     if (m_rows.isLastRow() || !m_rows.focusNext()) {

@@ -29,6 +29,9 @@ public:
     void next(const LoadPage &loadPage);
     void previous(const LoadPage &loadPage);
 
+    // Nothing to walk (the table was emptied): both buttons off until the next open().
+    void stop();
+
     // One page's walk; returns the number of rows that gave a tile.
     int walk(bool forward, int pageSize, const Visit &visit);
 

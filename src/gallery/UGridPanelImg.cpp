@@ -98,6 +98,10 @@ TFGridPanelImg::TFGridPanelImg(browser::PersonsGrid &grid, db::Connection &conne
     layout->addWidget(cxScrollBoxImages, 1);
 
     FormCreate();
+    // The tiles go at once, so none can send a record of the old table to the card; the new page
+    // loads once the search that filled the table has finished.
+    connect(&grid, &browser::PersonsGrid::recordsCleared, this, &TFGridPanelImg::tableCleared);
+    connect(&grid, &browser::PersonsGrid::recordsLoaded, this, &TFGridPanelImg::tableReloaded, Qt::QueuedConnection);
 }
 
 TFGridPanelImg::~TFGridPanelImg() = default;
@@ -165,8 +169,25 @@ void TFGridPanelImg::showButtons()
     dxBarButNext->setEnabled(m_walk.nextEnabled());
 }
 
+void TFGridPanelImg::tableCleared()
+{
+    clearTiles();
+    m_walk.stop();
+    dxBarButVybrat->setToolTip(kCardCaption);
+    dxBarButVybrat->setEnabled(false);
+    showButtons();
+}
+
+void TFGridPanelImg::tableReloaded()
+{
+    tableCleared();
+    if (m_grid.displayedRowCount() > 0)
+        Open_Form();
+}
+
 void TFGridPanelImg::Open_Form()
 {
+    dxBarButVybrat->setEnabled(true);
     app::runAction(
         this, QStringLiteral("Открытие формы!"), kWaitText,
         [this] { m_walk.open([this](bool forward) { Load_Images(forward); }); }, app::Repaint::Yes);

@@ -27,7 +27,8 @@ class PhotoTile;
 
 // The photo gallery: the photos of the result table's employees as a wall of tiles, a page at a
 // time in the table's displayed order. It pages by moving the table's focus (which does not refill
-// the card); "Карточка" sends the chosen employee to the card through `openTabRecord`.
+// the card); "Карточка" sends the chosen employee to the card through `openTabRecord`. When the
+// table is loaded anew it starts again at the first row; while it is empty, so is the page.
 // It deletes itself when closed.
 class TFGridPanelImg : public QWidget
 {
@@ -75,6 +76,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The table was emptied or loaded anew: its record indexes are another table's now.
+    void tableCleared();
+    void tableReloaded();
     void FormCreate();
     void createToolbar();
     void loadPage(bool forward);
