@@ -2,6 +2,7 @@
 // The operator's input across the program: the idle time-out that empties the browser and closes
 // the connection, what counts as activity, and the program-wide Enter key (the open search
 // dialog's search, or a search dialog filled from the card).
+#include "app/DateBox.h"
 #include "app/StatusLamp.h"
 #include "browser/EmployeeCard.h"
 #include "browser/PersonsGrid.h"

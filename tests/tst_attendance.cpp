@@ -3,6 +3,7 @@
 // pass a day, days with passes only at a device without a name, a stay across midnight, absences,
 // the summary rows under sorting and filtering, the employees of the search's criteria (exactly the
 // search's, an injection-shaped one finding nothing), and the window with the main window's command.
+#include "app/DateBox.h"
 #include "app/Error.h"
 #include "app/WaitText.h"
 #include "attendance/AttendanceModel.h"
@@ -18,9 +19,10 @@
 #include "search/PopupComboBox.h"
 #include "search/SearchStatement.h"
 #include "search/USearch.h"
-#include "support/TestDatabase.h"
+#include "support/DateBoxCheck.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -121,6 +123,7 @@ private Q_SLOTS:
     void windowOpensWithMainWindowDays();
     void windowFiltersExportsAndKeepsGeometry();
     void failedSheetLeavesTableEmpty();
+    void emptiedDateIsRefused();
 
 private:
     AttendanceSheet sheetFor(const SearchCriteria &criteria, const QDate &from = kMonday, const QDate &to = kSunday);
@@ -501,6 +504,15 @@ void TestAttendance::windowFiltersExportsAndKeepsGeometry()
     QVERIFY(m_env->settings().contains("Width=700"));
     window->dxBarButAttendance->trigger();
     QCOMPARE(FAttendance->size(), QSize(700, 420));
+}
+
+void TestAttendance::emptiedDateIsRefused()
+{
+    auto *window = new TFAttendance(*m_connection);
+    window->Open_Form({}, kMonday, kSunday);
+    const auto ok = [window] { QTest::mouseClick(window->cxButOK, Qt::LeftButton); };
+    checkEmptiedDateIsRefused(*m_env, window->cxDateS, ok, QStringLiteral("Табель!"));
+    QCOMPARE(window->FDQAttendance->rowCount(), 0);
 }
 
 void TestAttendance::failedSheetLeavesTableEmpty()

@@ -1,6 +1,7 @@
 // ctest-label: gui
 // The main window as the operator browses: a search from the dialog fills the result table and the
 // card, moving through the rows refills the card, the quick filter and the reset.
+#include "app/DateBox.h"
 #include "app/StatusLamp.h"
 #include "app/WaitText.h"
 #include "browser/EmployeeCard.h"

@@ -2,6 +2,7 @@
 // The companion window on a fixture site: opened for an employee (header, device list, choice of
 // device and days), the seconds editors, the search with its row marking, the error path, the export
 // menu, the geometry, and the main window's toolbar button that opens it from the focused row.
+#include "app/DateBox.h"
 #include "app/WaitText.h"
 #include "browser/PersonsGrid.h"
 #include "companions/CompanionModel.h"
@@ -13,9 +14,10 @@
 #include "reports/TableSource.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
-#include "support/TestDatabase.h"
+#include "support/DateBoxCheck.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void searchListsAndMarksOwnRows();
     void selectedRowDrawnBoldBlackOnWhite();
     void failedSearchLeavesGridEmpty();
+    void emptiedDateIsRefused();
     void exportHandsTheGridAsDisplayed();
     void geometryKeptUnderFTabs();
     void toolbarButtonOpensForFocusedRow();
@@ -284,6 +287,14 @@ void TestCompanions::selectedRowDrawnBoldBlackOnWhite()
     companions::CompanionRowMarking::mark(plain);
     QVERIFY(!plain.font.bold());
     QCOMPARE(plain.backgroundBrush.style(), Qt::NoBrush);
+}
+
+void TestCompanions::emptiedDateIsRefused()
+{
+    TFTabs *window = openWindow();
+    const auto ok = [window] { QTest::mouseClick(window->cxButOK, Qt::LeftButton); };
+    checkEmptiedDateIsRefused(*m_env, window->cxDatePo, ok, QStringLiteral("Запрос на сервер!"));
+    QCOMPARE(window->FDQOtchet1->rowCount(), 0);
 }
 
 void TestCompanions::failedSearchLeavesGridEmpty()

@@ -2,6 +2,7 @@
 // The employee report on a fixture site: the employee's data as the report reads it (gender letter, age,
 // one row per photo), the card's report menu (which template each item loads, no employee, no events,
 // a missing or malformed template) and the shipped templates printed to PDF and read back.
+#include "app/DateBox.h"
 #include "app/WaitText.h"
 #include "browser/CardRecordById.h"
 #include "browser/EventHistory.h"
@@ -15,9 +16,9 @@
 #include "search/PopupComboBox.h"
 #include "search/SearchStatement.h"
 #include "search/USearch.h"
-#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 // The event list of the employee on the card, in the main window against a small ACS database: the
 // range of whole days, devices without a name, "ОК" and Enter, the tab, the "События сотрудника"
 // box, the days an events-mode search leaves, the columns, and a load that fails.
+#include "app/DateBox.h"
 #include "app/Error.h"
 #include "app/Messages.h"
 #include "app/TabControl.h"
@@ -15,6 +16,7 @@
 #include "main/UMain.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
+#include "support/DateBoxCheck.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void tabChangeRunsOk();
     void resetEmptiesList();
     void loadForChosenRange();
+    void emptiedDateIsRefused();
     void failedLoadShowsDatabaseError();
 
 private:
@@ -369,6 +372,14 @@ void TestEventHistory::resetEmptiesList()
     events()->cxButFiltrReportClick();
     QVERIFY(events()->rows().isEmpty());
     QVERIFY(m_env->messages.isEmpty());
+}
+
+void TestEventHistory::emptiedDateIsRefused()
+{
+    search(QStringLiteral("Борисов"));
+    const auto ok = [this] { QTest::mouseClick(m_window->cxButFiltrReport, Qt::LeftButton); };
+    checkEmptiedDateIsRefused(*m_env, m_window->cxDateS, ok, app::kStandardErrorTitle);
+    QVERIFY(events()->rows().isEmpty());
 }
 
 void TestEventHistory::loadForChosenRange()

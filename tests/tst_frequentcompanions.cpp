@@ -3,6 +3,7 @@
 // person (a pass near two of the employee's counts twice, two near one count once, namesakes stay
 // apart, the employee never lists himself), the order and its ties, sorting, the refresh on "ОК", a
 // double click or Enter that puts the person in the main window's card, and the export of the tab.
+#include "app/DateBox.h"
 #include "app/Error.h"
 #include "browser/EmployeeCard.h"
 #include "browser/PersonsGrid.h"
@@ -16,9 +17,9 @@
 #include "reports/TableSource.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
-#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>

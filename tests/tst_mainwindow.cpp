@@ -1,17 +1,18 @@
 // ctest-label: gui
 // The main window: start and close sequences, frame, geometry, splitters, themes.
+#include "app/DateBox.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
 #include "app/Themes.h"
-#include "main/UMain.h"
 #include "app/WaitText.h"
 #include "browser/PersonsTable.h"
 #include "browser/PersonsValueList.h"
 #include "browser/PersonsView.h"
 #include "db/Connection.h"
 #include "db/USetting.h"
+#include "main/UMain.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>

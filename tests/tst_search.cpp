@@ -1,6 +1,7 @@
 // ctest-label: gui
 // Employee searches run through the search dialog on a fixture database: what is found, what the
 // result table and card are asked to do, and how failures and repeated requests are handled.
+#include "app/DateBox.h"
 #include "app/WaitText.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -9,8 +10,9 @@
 #include "search/SearchStatement.h"
 #include "search/SearchTarget.h"
 #include "search/USearch.h"
-#include "support/TestDatabase.h"
+#include "support/DateBoxCheck.h"
 #include "support/AcsFixture.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void errors();
     void errorWhileLoadingKeepsLoadedRecords();
     void requestDuringSearchIsIgnored();
+    void emptiedDateIsRefused();
     void everyStatementPassesTheReadOnlyCheck();
 
 private:
@@ -408,6 +411,16 @@ void TestSearch::errorWhileLoadingKeepsLoadedRecords()
     // The next search works again.
     m_target->failAfter = -1;
     QVERIFY(m_dialog->Run_Filters());
+}
+
+void TestSearch::emptiedDateIsRefused()
+{
+    m_dialog->cxCheckEvents->setChecked(true);
+    checkEmptiedDateIsRefused(*m_env, m_dialog->cxDateS, [this] { search(); }, kSearchTitle);
+    QVERIFY(m_dialog->isVisible());
+    search();
+    QCOMPARE(m_env->messages.size(), 0);
+    QVERIFY(m_target->calls.contains(QStringLiteral("load")));
 }
 
 void TestSearch::requestDuringSearchIsIgnored()

@@ -1,6 +1,7 @@
 // ctest-label: gui
 // The search dialog's own behaviour: defaults, Clear, the switches, the lookup lists and the
 // department chooser, on a fixture database.
+#include "app/DateBox.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
@@ -9,8 +10,8 @@
 #include "search/PopupComboBox.h"
 #include "search/SearchTarget.h"
 #include "search/USearch.h"
-#include "support/TestDatabase.h"
 #include "support/AcsFixture.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>

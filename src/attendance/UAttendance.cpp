@@ -1,6 +1,7 @@
 #include "attendance/UAttendance.h"
 
 #include "app/Clock.h"
+#include "app/DateBox.h"
 #include "app/Messages.h"
 #include "app/Named.h"
 #include "app/Settings.h"
@@ -80,8 +81,7 @@ QWidget *TFAttendance::createFilterPanel()
         return label;
     };
     const auto dateEditor = [this](const char *name) {
-        auto *editor = named(new QDateEdit(PanelFiltr), name);
-        editor->setCalendarPopup(true);
+        auto *editor = named(new app::DateBox(PanelFiltr), name);
         editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return editor;
     };

@@ -8,11 +8,14 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
+
+namespace app {
+class DateBox;
+}
 
 namespace db {
 class Connection;
@@ -48,8 +51,8 @@ public:
     const search::SearchCriteria &criteria() const { return m_criteria; }
 
     QWidget *PanelFiltr = nullptr;
-    QDateEdit *cxDateS = nullptr;
-    QDateEdit *cxDatePo = nullptr;
+    app::DateBox *cxDateS = nullptr;
+    app::DateBox *cxDatePo = nullptr;
     QPushButton *cxButOK = nullptr;
     QCheckBox *cxCheckNoEvents = nullptr;
     QPushButton *cxButExport = nullptr;

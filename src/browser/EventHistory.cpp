@@ -1,5 +1,6 @@
 #include "browser/EventHistory.h"
 
+#include "app/DateBox.h"
 #include "app/Error.h"
 #include "app/VelmoraApplication.h"
 #include "app/WaitText.h"
@@ -81,7 +82,7 @@ QString EventHistory::dayEnd(const QDate &date)
     return day(date) + QStringLiteral(" 23:59:59");
 }
 
-void EventHistory::attach(QTableView *grid, QDateEdit *from, QDateEdit *to, QPushButton *ok)
+void EventHistory::attach(QTableView *grid, app::DateBox *from, app::DateBox *to, QPushButton *ok)
 {
     m_grid = new EventListGrid(grid, DataReport, this);
     cxDateS = from;

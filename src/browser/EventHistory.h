@@ -7,9 +7,12 @@
 #include <QPointer>
 
 class QDate;
-class QDateEdit;
 class QPushButton;
 class QTableView;
+
+namespace app {
+class DateBox;
+}
 
 namespace db {
 class Connection;
@@ -37,7 +40,7 @@ public:
 
     // The pane's controls, which the list does not own: the grid gets the list's rows and columns, the
     // button runs "ОК" and is the pane's default button, Enter in a date box presses it.
-    void attach(QTableView *grid, QDateEdit *from, QDateEdit *to, QPushButton *ok);
+    void attach(QTableView *grid, app::DateBox *from, app::DateBox *to, QPushButton *ok);
 
     // The "ОК" action: the wait text, the list emptied and painted, then Open_Report. Errors propagate;
     // the status text is cleared on every path.
@@ -75,8 +78,8 @@ private:
     QString m_empId;
     bool m_open = false;
     EventListGrid *m_grid = nullptr;
-    QPointer<QDateEdit> cxDateS;
-    QPointer<QDateEdit> cxDatePo;
+    QPointer<app::DateBox> cxDateS;
+    QPointer<app::DateBox> cxDatePo;
     QPointer<QPushButton> cxButFiltrReport;
 };
 

@@ -1,6 +1,7 @@
 #include "companions/UTabs.h"
 
 #include "app/Clock.h"
+#include "app/DateBox.h"
 #include "app/Messages.h"
 #include "app/Named.h"
 #include "app/Settings.h"
@@ -106,8 +107,7 @@ QGroupBox *TFTabs::createCriteriaPanel()
         return label;
     };
     const auto dateEditor = [this](const char *name) {
-        auto *editor = named(new QDateEdit(cxGroupBox1), name);
-        editor->setCalendarPopup(true);
+        auto *editor = named(new app::DateBox(cxGroupBox1), name);
         editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         return editor;
     };

@@ -8,7 +8,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -18,6 +17,10 @@ class QModelIndex;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+
+namespace app {
+class DateBox;
+}
 
 namespace db {
 class Connection;
@@ -60,8 +63,8 @@ public:
     QLabel *cxLabInf = nullptr;
     QSplitter *Splitter1 = nullptr;
     QGroupBox *cxGroupBox1 = nullptr;
-    QDateEdit *cxDateS = nullptr;
-    QDateEdit *cxDatePo = nullptr;
+    app::DateBox *cxDateS = nullptr;
+    app::DateBox *cxDatePo = nullptr;
     QSpinBox *cxSpinPo = nullptr; // "до": seconds before the employee's pass
     QSpinBox *cxSpinS = nullptr;  // "после": seconds after it
     QCheckBox *cxCheckBox1 = nullptr;

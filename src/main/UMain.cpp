@@ -2,6 +2,7 @@
 
 #include "app/ActivityTracker.h"
 #include "app/Clock.h"
+#include "app/DateBox.h"
 #include "app/Error.h"
 #include "app/Messages.h"
 #include "app/Paths.h"

@@ -10,7 +10,6 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -27,6 +26,7 @@ class QWidgetAction;
 
 namespace app {
 class ActivityTracker;
+class DateBox;
 class StatusLamp;
 class TabControl;
 } // namespace app
@@ -79,8 +79,8 @@ public:
     QAction *N11 = nullptr; // "Отчет 2", report 1
     app::TabControl *cxTabControl_Emp = nullptr;
     QWidget *PanelFiltrReport = nullptr;
-    QDateEdit *cxDateS = nullptr;
-    QDateEdit *cxDatePo = nullptr;
+    app::DateBox *cxDateS = nullptr;
+    app::DateBox *cxDatePo = nullptr;
     QPushButton *cxButFiltrReport = nullptr;
     QTableView *cxGrid2 = nullptr;
 

@@ -1,6 +1,7 @@
 // The main window's side of the attendance sheet: "Табель".
 #include "main/UMain.h"
 
+#include "app/DateBox.h"
 #include "attendance/UAttendance.h"
 #include "browser/PersonsGrid.h"
 #include "browser/PersonsView.h"

@@ -3,6 +3,7 @@
 #include "main/UMain.h"
 
 #include "app/Clock.h"
+#include "app/DateBox.h"
 #include "app/TabControl.h"
 #include "browser/CardRecord.h"
 #include "browser/CardRecordById.h"

@@ -1,6 +1,7 @@
 // The frame of the main window: regions, menus, toolbar and status bar.
 #include "main/UMain.h"
 
+#include "app/DateBox.h"
 #include "app/FlowLayout.h"
 #include "app/Named.h"
 #include "app/StatusLamp.h"
@@ -179,8 +180,7 @@ QWidget *TFMain::createEventPane()
     auto *fromLabel = new QLabel(QStringLiteral("  Показать c"), dates);
     datesLayout->addWidget(fromLabel);
     const auto dateEditor = [dates](const char *name) {
-        auto *editor = named(new QDateEdit(dates), name);
-        editor->setCalendarPopup(true);
+        auto *editor = named(new app::DateBox(dates), name);
         editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         editor->setFixedWidth(qMax(80, editor->sizeHint().width()));
         return editor;

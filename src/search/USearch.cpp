@@ -1,6 +1,7 @@
 #include "search/USearch.h"
 
 #include "app/Clock.h"
+#include "app/DateBox.h"
 #include "app/Messages.h"
 #include "app/VelmoraApplication.h"
 #include "app/WaitText.h"
@@ -53,11 +54,9 @@ QLabel *caption(const QString &text, QWidget *buddy, int left, int top, QWidget 
     return label;
 }
 
-QDateEdit *dateBox(const char *name, QWidget *parent)
+app::DateBox *dateBox(const char *name, QWidget *parent)
 {
-    auto *box = named(new QDateEdit(parent), name);
-    box->setCalendarPopup(true);
-    return box;
+    return named(new app::DateBox(parent), name);
 }
 
 QTimeEdit *timeBox(const char *name, const QTime &time, const QString &accessibleName, QWidget *parent)

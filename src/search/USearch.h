@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +15,9 @@ class QSpinBox;
 class QTimeEdit;
 class QToolButton;
 
+namespace app {
+class DateBox;
+}
 namespace db {
 class Query;
 }
@@ -56,9 +58,9 @@ public:
 
     QGroupBox *cxGroupBoxEvents = nullptr;
     QCheckBox *cxCheckEvents = nullptr;
-    QDateEdit *cxDateS = nullptr;
+    app::DateBox *cxDateS = nullptr;
     QTimeEdit *cxTimeS = nullptr;
-    QDateEdit *cxDatePo = nullptr;
+    app::DateBox *cxDatePo = nullptr;
     QTimeEdit *cxTimePO = nullptr;
 
     QWidget *Panel2 = nullptr;

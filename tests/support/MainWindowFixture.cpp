@@ -1,3 +1,4 @@
+#include "app/DateBox.h"
 #include "support/MainWindowFixture.h"
 
 #include "db/Connection.h"
