@@ -5,7 +5,8 @@
 namespace reports {
 
 // A cell as a spreadsheet keeps it: the value's own type, date-times as serial day numbers of the
-// 1900 date system with the format the column shows them in.
+// 1900 date system with the format the column shows them in, a time of day alone (timeOfDay) as a
+// fraction of day zero.
 struct SpreadsheetCell
 {
     enum class Type { Empty, Text, Number, Date, Boolean };
