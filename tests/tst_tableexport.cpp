@@ -1,7 +1,10 @@
 // ctest-label: gui
 // Exporting the result table as the operator arranged it: the file in the program's folder, what it
-// holds, and the error path.
+// holds, and the error path; times of day and time on site as time cells in both workbooks, from an
+// events search and from the attendance sheet.
 #include "app/WaitText.h"
+#include "attendance/AttendanceModel.h"
+#include "attendance/UAttendance.h"
 #include "browser/PersonsGrid.h"
 #include "companions/UTabs.h"
 #include "db/Connection.h"
@@ -18,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -102,12 +106,15 @@ private Q_SLOTS:
     void companionGridReplacesTheResultTable();
     void eventTimesGoAsTimes_data();
     void eventTimesGoAsTimes();
+    void attendanceTimesAndTotalsGoAsTimes_data();
+    void attendanceTimesAndTotalsGoAsTimes();
 
 private:
     QStringList excelRows() const;
 
     std::unique_ptr<TestEnvironment> m_env;
     QString m_file;
+    QString m_attendanceFile;
     QPointer<TFMain> m_window;
 };
 
@@ -115,6 +122,8 @@ void TestTableExport::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_file = createAcsFixture(m_env->folder() + QStringLiteral("/search.sqlite"), {QStringLiteral("search.sql")});
+    m_attendanceFile =
+        createAcsFixture(m_env->folder() + QStringLiteral("/attendance.sqlite"), {QStringLiteral("attendance.sql")});
 }
 
 void TestTableExport::init()
@@ -274,6 +283,74 @@ void TestTableExport::eventTimesGoAsTimes()
     for (int row = 0; row < shown; ++row)
         shownTimes << withoutLocale(sheets[0].at(row + 1).toArray().at(timeColumn).toString());
     QCOMPARE(shownTimes, tableTimes);
+}
+
+void TestTableExport::attendanceTimesAndTotalsGoAsTimes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << QStringLiteral("Excel.xls");
+    QTest::newRow("xlsx") << QStringLiteral("Excel.xlsx");
+}
+
+void TestTableExport::attendanceTimesAndTotalsGoAsTimes()
+{
+    QFETCH(QString, file);
+    // A week in which one employee spends more than 24 hours on site.
+    closeAllWindows();
+    TFMain *window = createMainWindowOn(m_attendanceFile);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QDate monday(2024, 3, 4);
+    const QDate sunday(2024, 3, 10);
+    searchFromDialog(window, QString(), false, monday, sunday);
+    window->cxDateS->setDate(monday);
+    window->cxDatePo->setDate(sunday);
+    window->dxBarButAttendance->trigger();
+    QVERIFY(FAttendance);
+    const attendance::AttendanceModel &model = *FAttendance->FDQAttendance;
+    (file.endsWith(u"xlsx") ? FAttendance->ExcelXlsx1 : FAttendance->Excel1)->trigger();
+    QVERIFY(m_env->messages.isEmpty());
+    const QString path = QDir(m_env->folder()).filePath(file);
+
+    // The first and last pass as times of day, the time on site as a duration, summaries included.
+    using Column = attendance::AttendanceModel::Column;
+    const std::pair<Column, Reading> columns[] = {{Column::FirstTime, Reading::TimeOfDay},
+                                                  {Column::LastTime, Reading::TimeOfDay},
+                                                  {Column::OnSite, Reading::Duration}};
+    const QJsonArray sheet = readFirstSheetWithXlrd(path);
+    QCOMPARE(sheet.size(), model.rowCount() + 1);
+    const QStringList headings = headingsOf(sheet);
+    QStringList inTable;
+    QStringList inFile;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList table;
+        QStringList written;
+        for (const auto &[column, reading] : columns) {
+            table << model.text(row, column);
+            written << readAs(sheet[row + 1].toArray().at(headings.indexOf(model.caption(column))), reading);
+        }
+        inTable << table.join(u'|');
+        inFile << written.join(u'|');
+    }
+    QVERIFY(inTable.contains(QStringLiteral("||26:10")));
+    QCOMPARE(inFile, inTable);
+
+    // LibreOffice shows them as the table does.
+    if (soffice().isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed: scripts/setup-deps installs it");
+    const QList<QJsonArray> sheets = readWithLibreOffice({path}, m_env->folder());
+    QCOMPARE(sheets.size(), 1);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (const auto &[column, reading] : columns) {
+            // Durations show the same in every locale.
+            const QString text = sheets[0].at(row + 1).toArray().at(headings.indexOf(model.caption(column))).toString();
+            cells << (reading == Reading::Duration ? text : withoutLocale(text));
+        }
+        shown << cells.join(u'|');
+    }
+    QCOMPARE(shown, inTable);
 }
 
 QTEST_MAIN(TestTableExport)

@@ -65,7 +65,7 @@ MemoryTable typedTable(const QString &name)
 // The day the table's date-times hold when they hold only a time of day.
 const QDate kZeroDate(1899, 12, 30);
 
-// A time cell as the tables hold it, and what each reader makes of it.
+// A time or duration cell as the tables hold it, and what each reader makes of it.
 struct TimeCase
 {
     QString caption;
@@ -89,6 +89,11 @@ QList<TimeCase> timeCases()
          QStringLiteral("1899 00:00"), QStringLiteral("30.12.1899 00:00")},
         {QStringLiteral("Время изменения"), ColumnKind::DateTime, QDateTime(kZeroDate, QTime(18, 0)), 0.75,
          QStringLiteral("1899 18:00"), QStringLiteral("30.12.1899 18:00")},
+        // Time on site, in minutes: a duration, over 24 hours as well.
+        {QStringLiteral("На объекте"), ColumnKind::Duration, 26 * 60 + 10, (26 * 60 + 10) / 1440.0,
+         QStringLiteral("26:10"), QStringLiteral("26:10")},
+        {QStringLiteral("За день"), ColumnKind::Duration, 5, 5 / 1440.0, QStringLiteral("0:05"),
+         QStringLiteral("0:05")},
     };
 }
 
@@ -363,7 +368,9 @@ void TestTableExportFiles::timesReadBackAsTimes()
     read.clear();
     for (qsizetype i = 0; i < cases.size(); ++i) {
         expected << cases[i].caption + u' ' + cases[i].shown;
-        read << cases[i].caption + u' ' + withoutLocale(shown.at(i).toString());
+        // Durations show the same in every locale.
+        const QString text = shown.at(i).toString();
+        read << cases[i].caption + u' ' + (cases[i].kind == ColumnKind::Duration ? text : withoutLocale(text));
     }
     QCOMPARE(read, expected);
 }

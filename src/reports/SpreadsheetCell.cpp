@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kMaxSheetName = 31;
 constexpr double kMsecsPerDay = 86400000.0;
+constexpr double kMinutesPerDay = 1440.0;
 
 SpreadsheetCell::DateFormat dateFormatOf(ColumnKind kind, bool hasDate, bool hasTime)
 {
@@ -117,6 +118,8 @@ SpreadsheetCell spreadsheetCell(const QVariant &value, ColumnKind kind)
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return cell;
+        if (kind == ColumnKind::Duration)
+            return dateCell(number / kMinutesPerDay, SpreadsheetCell::DateFormat::Duration);
         cell.type = SpreadsheetCell::Type::Number;
         cell.number = number;
         return cell;
