@@ -82,6 +82,14 @@ QString readAs(const QJsonValue &value, Reading reading)
     return cell.at(0).toString() + u' ' + cell.at(1).toVariant().toString();
 }
 
+// One test row for each workbook the program writes, by its file's name.
+void addWorkbookRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << QStringLiteral("Excel.xls");
+    QTest::newRow("xlsx") << QStringLiteral("Excel.xlsx");
+}
+
 QStringList headingsOf(const QJsonArray &sheet)
 {
     QStringList headings;
@@ -239,9 +247,7 @@ void TestTableExport::companionGridReplacesTheResultTable()
 
 void TestTableExport::eventTimesGoAsTimes_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << QStringLiteral("Excel.xls");
-    QTest::newRow("xlsx") << QStringLiteral("Excel.xlsx");
+    addWorkbookRows();
 }
 
 void TestTableExport::eventTimesGoAsTimes()
@@ -287,9 +293,7 @@ void TestTableExport::eventTimesGoAsTimes()
 
 void TestTableExport::attendanceTimesAndTotalsGoAsTimes_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << QStringLiteral("Excel.xls");
-    QTest::newRow("xlsx") << QStringLiteral("Excel.xlsx");
+    addWorkbookRows();
 }
 
 void TestTableExport::attendanceTimesAndTotalsGoAsTimes()

@@ -169,6 +169,14 @@ json.dump({"title": reader.title, "headings": reader.headings, "rows": [r for r 
           sys.stdout, ensure_ascii=False)
 )";
 
+// One test row for each file format, by its suffix.
+void addFormatRows(std::initializer_list<const char *> formats)
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : formats)
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
 // A table whose rows fail part way, as a query that breaks off would.
 class FailingTable : public MemoryTable
 {
@@ -207,9 +215,7 @@ private Q_SLOTS:
 
 void TestTableExportFiles::spreadsheetsKeepTypes_data()
 {
-    QTest::addColumn<QString>("format");
-    QTest::newRow("xls") << QStringLiteral("xls");
-    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    addFormatRows({"xls", "xlsx"});
 }
 
 void TestTableExportFiles::spreadsheetsKeepTypes()
@@ -312,9 +318,7 @@ void TestTableExportFiles::libreOfficeOpensBothWorkbooks()
 
 void TestTableExportFiles::timesReadBackAsTimes_data()
 {
-    QTest::addColumn<QString>("format");
-    for (const char *format : {"xls", "xlsx", "html"})
-        QTest::newRow(format) << QString::fromLatin1(format);
+    addFormatRows({"xls", "xlsx", "html"});
 }
 
 void TestTableExportFiles::timesReadBackAsTimes()
@@ -448,9 +452,7 @@ void TestTableExportFiles::unwritableTarget()
 
 void TestTableExportFiles::failureKeepsThePreviousFile_data()
 {
-    QTest::addColumn<QString>("format");
-    for (const char *format : {"xls", "xlsx", "html"})
-        QTest::newRow(format) << QString::fromLatin1(format);
+    addFormatRows({"xls", "xlsx", "html"});
 }
 
 void TestTableExportFiles::failureKeepsThePreviousFile()
