@@ -62,6 +62,41 @@ MemoryTable typedTable(const QString &name)
     return table;
 }
 
+// The day the table's date-times hold when they hold only a time of day.
+const QDate kZeroDate(1899, 12, 30);
+
+// A time or duration cell as the tables hold it, and what each reader makes of it.
+struct TimeCase
+{
+    QString caption;
+    ColumnKind kind;
+    QVariant value;
+    double serial; // the spreadsheet's number: days since the zero date
+    QString shown; // LibreOffice's text of the cell, without its locale's conventions
+    QString page;  // the page's text of the cell
+};
+
+QList<TimeCase> timeCases()
+{
+    return {
+        // A time column read into the table's date-times lands on the zero date.
+        {QStringLiteral("Время"), ColumnKind::TimeOfDay, QDateTime(kZeroDate, QTime(10, 15, 31)),
+         (10 * 3600 + 15 * 60 + 31) / 86400.0, QStringLiteral("10:15:31"), QStringLiteral("10:15")},
+        {QStringLiteral("Первое событие"), ColumnKind::TimeOfDay, QTime(23, 59, 59), 86399 / 86400.0,
+         QStringLiteral("23:59:59"), QStringLiteral("23:59")},
+        // An empty date-time of the table is the zero date itself.
+        {QStringLiteral("Время создания"), ColumnKind::DateTime, QDateTime(kZeroDate, QTime(0, 0)), 0.0,
+         QStringLiteral("1899 00:00"), QStringLiteral("30.12.1899 00:00")},
+        {QStringLiteral("Время изменения"), ColumnKind::DateTime, QDateTime(kZeroDate, QTime(18, 0)), 0.75,
+         QStringLiteral("1899 18:00"), QStringLiteral("30.12.1899 18:00")},
+        // Time on site, in minutes: a duration, over 24 hours as well.
+        {QStringLiteral("На объекте"), ColumnKind::Duration, 26 * 60 + 10, (26 * 60 + 10) / 1440.0,
+         QStringLiteral("26:10"), QStringLiteral("26:10")},
+        {QStringLiteral("За день"), ColumnKind::Duration, 5, 5 / 1440.0, QStringLiteral("0:05"),
+         QStringLiteral("0:05")},
+    };
+}
+
 // Every cell of every sheet as xlrd reads it: [type, value], dates as (y, m, d, h, min, s).
 const char kDumpWorkbook[] = R"(
 import sys, json, xlrd
@@ -134,6 +169,14 @@ json.dump({"title": reader.title, "headings": reader.headings, "rows": [r for r 
           sys.stdout, ensure_ascii=False)
 )";
 
+// One test row for each file format, by its suffix.
+void addFormatRows(std::initializer_list<const char *> formats)
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : formats)
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
 // A table whose rows fail part way, as a query that breaks off would.
 class FailingTable : public MemoryTable
 {
@@ -161,6 +204,8 @@ private Q_SLOTS:
     void spreadsheetsKeepTypes();
     void spreadsheetsCarryTheDocumentName();
     void libreOfficeOpensBothWorkbooks();
+    void timesReadBackAsTimes_data();
+    void timesReadBackAsTimes();
     void pageShowsTheTableEscaped();
     void unwritableTarget_data();
     void unwritableTarget();
@@ -170,9 +215,7 @@ private Q_SLOTS:
 
 void TestTableExportFiles::spreadsheetsKeepTypes_data()
 {
-    QTest::addColumn<QString>("format");
-    QTest::newRow("xls") << QStringLiteral("xls");
-    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    addFormatRows({"xls", "xlsx"});
 }
 
 void TestTableExportFiles::spreadsheetsKeepTypes()
@@ -253,21 +296,9 @@ void TestTableExportFiles::libreOfficeOpensBothWorkbooks()
     const QString xlsx = dir.filePath(QStringLiteral("Book.xlsx"));
     writerFor(QStringLiteral("xls"))(typedTable(QStringLiteral("Excel")), xls);
     writerFor(QStringLiteral("xlsx"))(typedTable(QStringLiteral("Excel")), xlsx);
-    const QString csv = dir.filePath(QStringLiteral("csv"));
-    QVERIFY(convertWithLibreOffice({xls, xlsx}, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), csv,
-                                   dir.filePath(QStringLiteral("profile"))));
-
-    const char readCsv[] = R"(
-import sys, csv, json
-json.dump([list(csv.reader(open(p, encoding="utf-8", newline=""))) for p in sys.argv[1:]], sys.stdout, ensure_ascii=False)
-)";
-    QByteArray output;
-    QVERIFY(runPython(QString::fromUtf8(readCsv),
-                      {csv + QStringLiteral("/Excel.csv"), csv + QStringLiteral("/Book.csv")}, output));
-    const QJsonArray files = QJsonDocument::fromJson(output).array();
+    const QList<QJsonArray> files = readWithLibreOffice({xls, xlsx}, dir.path());
     QCOMPARE(files.size(), 2);
-    for (const QJsonValue &converted : files) {
-        const QJsonArray rows = converted.toArray();
+    for (const QJsonArray &rows : files) {
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].toArray().at(4).toString(), QStringLiteral("Дата и время"));
         const QJsonArray first = rows[1].toArray();
@@ -283,6 +314,69 @@ json.dump([list(csv.reader(open(p, encoding="utf-8", newline=""))) for p in sys.
         QCOMPARE(rows[2].toArray().at(0).toString(), kLongWide);
         QCOMPARE(rows[3].toArray().at(1).toString(), QStringLiteral("1234567.891"));
     }
+}
+
+void TestTableExportFiles::timesReadBackAsTimes_data()
+{
+    addFormatRows({"xls", "xlsx", "html"});
+}
+
+void TestTableExportFiles::timesReadBackAsTimes()
+{
+    QFETCH(QString, format);
+    const QList<TimeCase> cases = timeCases();
+    QList<TableColumn> columns;
+    QVariantList values;
+    for (const TimeCase &c : cases) {
+        columns.append({c.caption, c.kind, 100});
+        values.append(c.value);
+    }
+    MemoryTable table(QStringLiteral("Excel"), columns, QStringLiteral("Да"), QStringLiteral("Нет"));
+    table.addRow(values);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Excel.") + format);
+    writerFor(format)(table, path);
+
+    // Each reader's view of a cell, after the column's caption.
+    QStringList expected;
+    QStringList read;
+    if (format == u"html") {
+        QByteArray output;
+        QVERIFY(runPython(QString::fromUtf8(kReadPage), {path}, output));
+        const QJsonArray cells = QJsonDocument::fromJson(output).object().value(u"rows").toArray().at(0).toArray();
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            expected << cases[i].caption + u' ' + cases[i].page;
+            read << cases[i].caption + u' ' + cells.at(i).toString();
+        }
+        QCOMPARE(read, expected);
+        return;
+    }
+
+    const QJsonArray cells = readFirstSheetWithXlrd(path).at(1).toArray();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QJsonArray cell = cells.at(i).toArray();
+        expected << cases[i].caption + QStringLiteral(" date ") + QString::number(cases[i].serial, 'f', 9);
+        const QString type = cell.at(0).toString();
+        const QString value =
+            type == u"date" ? QString::number(cell.at(1).toDouble(), 'f', 9) : cell.at(1).toVariant().toString();
+        read << cases[i].caption + u' ' + type + u' ' + value;
+    }
+    QCOMPARE(read, expected);
+
+    if (soffice().isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed: scripts/setup-deps installs it");
+    const QList<QJsonArray> sheets = readWithLibreOffice({path}, dir.path());
+    QCOMPARE(sheets.size(), 1);
+    const QJsonArray shown = sheets[0].at(1).toArray();
+    expected.clear();
+    read.clear();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        expected << cases[i].caption + u' ' + cases[i].shown;
+        // Durations show the same in every locale.
+        const QString text = shown.at(i).toString();
+        read << cases[i].caption + u' ' + (cases[i].kind == ColumnKind::Duration ? text : withoutLocale(text));
+    }
+    QCOMPARE(read, expected);
 }
 
 void TestTableExportFiles::pageShowsTheTableEscaped()
@@ -358,9 +452,7 @@ void TestTableExportFiles::unwritableTarget()
 
 void TestTableExportFiles::failureKeepsThePreviousFile_data()
 {
-    QTest::addColumn<QString>("format");
-    for (const char *format : {"xls", "xlsx", "html"})
-        QTest::newRow(format) << QString::fromLatin1(format);
+    addFormatRows({"xls", "xlsx", "html"});
 }
 
 void TestTableExportFiles::failureKeepsThePreviousFile()

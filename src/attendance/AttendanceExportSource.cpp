@@ -19,6 +19,8 @@ reports::ColumnKind kindOf(AttendanceModel::Column column)
     case AttendanceModel::FirstTime:
     case AttendanceModel::LastTime:
         return reports::ColumnKind::TimeOfDay;
+    case AttendanceModel::OnSite:
+        return reports::ColumnKind::Duration;
     case AttendanceModel::EventCount:
         return reports::ColumnKind::Number;
     default:

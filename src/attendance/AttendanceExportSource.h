@@ -10,7 +10,7 @@ class AttendanceModel;
 
 // The attendance table as displayed, for the table export: the columns not hidden, in their order on
 // screen, and the displayed rows in their order, summary rows included. Dates, times and counts keep
-// their types; time on site goes as its "h:mm" text.
+// their types; time on site goes as a duration, so totals past 24 hours stay hours.
 class AttendanceExportSource : public reports::TableSource
 {
 public:

@@ -289,6 +289,8 @@ QVariant AttendanceModel::value(int row, Column column) const
     if (entry.kind == RowKind::Summary) {
         if (column == EventCount)
             return m_summaries[std::size_t(entry.index)].events;
+        if (column == OnSite)
+            return m_summaries[std::size_t(entry.index)].minutes;
         const QString shown = text(row, column);
         return shown.isEmpty() ? QVariant() : QVariant(shown);
     }
@@ -302,6 +304,8 @@ QVariant AttendanceModel::value(int row, Column column) const
         return day.first;
     case LastTime:
         return day.last;
+    case OnSite:
+        return day.minutesOnSite();
     case EventCount:
         return day.events;
     default: {

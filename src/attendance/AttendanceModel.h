@@ -49,7 +49,8 @@ public:
     QString columnFilter(Column column) const { return m_filters[std::size_t(column)]; }
 
     RowKind rowKind(int row) const;
-    // A cell for the export: a date, a time, a number or text; null where the table shows nothing.
+    // A cell for the export: a date, a time, a number (time on site in minutes) or text; null where
+    // the table shows nothing.
     QVariant value(int row, Column column) const;
     QString text(int row, Column column) const;
     static QString caption(Column column);

@@ -65,11 +65,6 @@ int AttendanceDay::minutesOnSite() const
     return std::max(0, first.secsTo(last)) / 60;
 }
 
-QString hoursMinutes(int minutes)
-{
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 void AttendanceSheet::readEmployees(db::Query &answer)
 {
     const int id = answer.fieldIndex(QStringLiteral("EmployeeID"));

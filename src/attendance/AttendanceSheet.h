@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/HoursMinutes.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -72,7 +74,7 @@ private:
     std::vector<AttendanceDay> m_days; // by employee, then date
 };
 
-// "h:mm": hours without a limit, minutes with two digits.
-QString hoursMinutes(int minutes);
+// Time on site as "h:mm", as the table shows it and the exported page writes it.
+using reports::hoursMinutes;
 
 } // namespace attendance

@@ -1,6 +1,7 @@
 #include "reports/BiffRecords.h"
 
 #include "reports/LittleEndian.h"
+#include "reports/SpreadsheetCell.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ namespace {
 constexpr quint16 kFontHeight = 200; // 10 points, in twentieths of a point
 constexpr quint16 kNormalWeight = 400;
 constexpr quint16 kBoldWeight = 700;
+// The workbook's own number formats start at this index; the duration's is the only one.
+constexpr quint16 kDurationFormatIndex = 164;
 
 QByteArray font(quint16 weight)
 {
@@ -28,6 +31,17 @@ QByteArray font(quint16 weight)
     putU8(body, quint8(name.size()));
     putU8(body, 1); // UTF-16 characters
     putUtf16(body, name);
+    return body;
+}
+
+// A FORMAT record: a number format of the workbook's own under its index.
+QByteArray numberFormat(quint16 index, const QString &code)
+{
+    QByteArray body;
+    putU16(body, index);
+    putU16(body, quint16(code.size()));
+    putU8(body, 1); // UTF-16 characters
+    putUtf16(body, code);
     return body;
 }
 
@@ -79,6 +93,7 @@ QByteArray formatting()
     for (int i = 0; i < 4; ++i)
         appendRecord(out, Font, font(kNormalWeight));
     appendRecord(out, Font, font(kBoldWeight));
+    appendRecord(out, Format, numberFormat(kDurationFormatIndex, QString::fromLatin1(kDurationFormat)));
 
     constexpr quint8 kBottom = 0x20;
     appendRecord(out, Xf, xf(0, 0, true, kBottom, 0x00));
@@ -91,6 +106,8 @@ QByteArray formatting()
     appendRecord(out, Xf, xf(0, 22, false, kBottom, 0x04));       // 18: short date and time
     appendRecord(out, Xf, xf(5, 0, false, kBottom | 0x02, 0x18)); // 19: headings, bold and centred
     appendRecord(out, Xf, xf(0, 0, false, kBottom | 0x08, 0x10)); // 20: text with line breaks
+    // 21: a duration, in the workbook's own format
+    appendRecord(out, Xf, xf(0, kDurationFormatIndex, false, kBottom, 0x04));
 
     QByteArray normal;
     putU16(normal, 0x8000); // built-in style of XF 0

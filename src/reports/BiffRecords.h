@@ -41,6 +41,7 @@ enum Record : quint16 {
     Rk = 0x027E,
     Style = 0x0293,
     Font = 0x0031,
+    Format = 0x041E,
     Bof = 0x0809,
 };
 
@@ -55,12 +56,14 @@ enum CellFormat : quint16 {
     XfDateTime = 18,
     XfHeading = 19,
     XfWrapped = 20,
+    XfDuration = 21,
 };
 
 void appendRecord(QByteArray &out, quint16 type, const QByteArray &body);
 // A beginning-of-substream record: 0x0005 for the workbook globals, 0x0010 for a worksheet.
 QByteArray bof(quint16 substreamType);
-// Fonts, the required style and cell formats, the Normal style: the workbook's formatting.
+// Fonts, the duration's number format, the required style and cell formats, the Normal style: the
+// workbook's formatting.
 QByteArray formatting();
 // The string table (SST with CONTINUE records) and its index (EXTSST), placed at streamOffset.
 QByteArray sharedStringTable(const QStringList &strings, quint32 references, qint64 streamOffset);

@@ -1,6 +1,7 @@
 #include "reports/HtmlTableWriter.h"
 
 #include "reports/ExportFile.h"
+#include "reports/HoursMinutes.h"
 
 #include <cmath>
 #include <QDateTime>
@@ -60,7 +61,7 @@ QString cellText(const QVariant &value, ColumnKind kind, const TableSource &sour
     case QMetaType::Short:
     case QMetaType::UShort:
         cellClass = "number";
-        return value.toString();
+        return kind == ColumnKind::Duration ? hoursMinutes(value.toLongLong()) : value.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
         cellClass = "number";

@@ -1,5 +1,7 @@
 #include "reports/SpreadsheetCell.h"
 
+#include "reports/TimeOfDay.h"
+
 #include <cmath>
 #include <QDateTime>
 
@@ -8,6 +10,8 @@ namespace reports {
 namespace {
 
 constexpr int kMaxSheetName = 31;
+constexpr double kMsecsPerDay = 86400000.0;
+constexpr double kMinutesPerDay = 1440.0;
 
 SpreadsheetCell::DateFormat dateFormatOf(ColumnKind kind, bool hasDate, bool hasTime)
 {
@@ -43,20 +47,33 @@ SpreadsheetCell textCell(const QString &text)
     return cell;
 }
 
-SpreadsheetCell dateCell(const QDate &date, const QTime &time, ColumnKind kind, bool hasDate, const QString &asText)
+SpreadsheetCell dateCell(double serial, SpreadsheetCell::DateFormat format)
 {
     SpreadsheetCell cell;
-    double serial = 0;
-    if (!hasDate) {
-        serial = time.msecsSinceStartOfDay() / 86400000.0;
-    } else if (!excelSerial(date, time, serial)) {
-        // Outside the years a spreadsheet can show: kept as text rather than lost.
-        return textCell(asText);
-    }
     cell.type = SpreadsheetCell::Type::Date;
     cell.number = serial;
-    cell.dateFormat = dateFormatOf(kind, hasDate, time.isValid() && time.msecsSinceStartOfDay() != 0);
+    cell.dateFormat = format;
     return cell;
+}
+
+// A date, time or date-time value; empty when it is not valid.
+SpreadsheetCell dateTimeCell(const QVariant &value, ColumnKind kind)
+{
+    // A time of day alone is a fraction of day zero; its column still chooses how it shows.
+    if (const std::optional<QTime> time = timeOfDay(value))
+        return dateCell(time->msecsSinceStartOfDay() / kMsecsPerDay, dateFormatOf(kind, false, true));
+    const bool dateOnly = value.typeId() == QMetaType::QDate;
+    const QDateTime dateTime = value.typeId() == QMetaType::QDateTime ? value.toDateTime() : QDateTime();
+    const QDate date = dateOnly ? value.toDate() : dateTime.date();
+    if (!date.isValid())
+        return {};
+    const QTime time = dateTime.time();
+    double serial = 0;
+    if (!excelSerial(date, time, serial)) {
+        // Outside the years a spreadsheet can show: kept as text rather than lost.
+        return textCell(dateOnly ? date.toString(Qt::ISODate) : dateTime.toString(Qt::ISODate));
+    }
+    return dateCell(serial, dateFormatOf(kind, true, time.isValid() && time.msecsSinceStartOfDay() != 0));
 }
 
 } // namespace
@@ -70,7 +87,7 @@ bool excelSerial(const QDate &date, const QTime &time, double &serial)
     qint64 days = QDate(1899, 12, 30).daysTo(date);
     if (date < QDate(1900, 3, 1))
         --days;
-    serial = double(days) + (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+    serial = double(days) + (time.isValid() ? time.msecsSinceStartOfDay() / kMsecsPerDay : 0.0);
     return true;
 }
 
@@ -84,24 +101,10 @@ SpreadsheetCell spreadsheetCell(const QVariant &value, ColumnKind kind)
         cell.type = SpreadsheetCell::Type::Boolean;
         cell.flag = value.toBool();
         return cell;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (!dt.isValid())
-            return cell;
-        return dateCell(dt.date(), dt.time(), kind, true, dt.toString(Qt::ISODate));
-    }
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        if (!d.isValid())
-            return cell;
-        return dateCell(d, QTime(), kind, true, d.toString(Qt::ISODate));
-    }
-    case QMetaType::QTime: {
-        const QTime t = value.toTime();
-        if (!t.isValid())
-            return cell;
-        return dateCell(QDate(), t, kind, false, QString());
-    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return dateTimeCell(value, kind);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -115,6 +118,8 @@ SpreadsheetCell spreadsheetCell(const QVariant &value, ColumnKind kind)
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return cell;
+        if (kind == ColumnKind::Duration)
+            return dateCell(number / kMinutesPerDay, SpreadsheetCell::DateFormat::Duration);
         cell.type = SpreadsheetCell::Type::Number;
         cell.number = number;
         return cell;

@@ -5,18 +5,22 @@
 namespace reports {
 
 // A cell as a spreadsheet keeps it: the value's own type, date-times as serial day numbers of the
-// 1900 date system with the format the column shows them in.
+// 1900 date system with the format the column shows them in, a time of day alone (timeOfDay) as a
+// fraction of day zero, a duration's minutes as days.
 struct SpreadsheetCell
 {
     enum class Type { Empty, Text, Number, Date, Boolean };
-    enum class DateFormat { Date, TimeOfDay, DateTime };
+    enum class DateFormat { Date, TimeOfDay, DateTime, Duration };
 
     Type type = Type::Empty;
     QString text;
-    double number = 0; // Number, and Date as a serial day number
+    double number = 0; // Number, and Date as a serial day number (a duration as days)
     DateFormat dateFormat = DateFormat::Date;
     bool flag = false;
 };
+
+// The number format of a duration: hours going on past 24, then minutes.
+constexpr char kDurationFormat[] = "[h]:mm";
 
 // Spreadsheets hold at most this many characters in a cell: longer texts are cut there.
 constexpr int kMaxCellText = 32767;

@@ -15,6 +15,7 @@ enum class ColumnKind {
     TimeOfDay, // a date-time shown as a time of day
     DateTime,  // a date-time shown as date and time
     Boolean,
+    Duration, // a whole number of minutes shown as hours and minutes, the hours going on past 24
 };
 
 struct TableColumn
@@ -30,8 +31,8 @@ struct TableColumn
 class TableSource
 {
 public:
-    // One row's cells in column order: text (QString), a number, a date-time (QDateTime, QDate or
-    // QTime), bool, or null for an empty cell. The list is only valid during the call.
+    // One row's cells in column order: text (QString), a number (a duration's minutes), a date-time
+    // (QDateTime, QDate or QTime), bool, or null for an empty cell. The list is only valid during the call.
     using RowVisitor = std::function<void(const QVariantList &cells)>;
 
     virtual ~TableSource() = default;

@@ -48,6 +48,21 @@ bool rkValue(double value, quint32 &rk)
     return false;
 }
 
+CellFormat cellFormat(SpreadsheetCell::DateFormat format)
+{
+    switch (format) {
+    case SpreadsheetCell::DateFormat::Date:
+        return XfDate;
+    case SpreadsheetCell::DateFormat::TimeOfDay:
+        return XfTimeOfDay;
+    case SpreadsheetCell::DateFormat::Duration:
+        return XfDuration;
+    case SpreadsheetCell::DateFormat::DateTime:
+        break;
+    }
+    return XfDateTime;
+}
+
 // Column width in 1/256 of the width of the digit zero of the default font (7 pixels, with
 // 5 pixels of padding), from the screen's pixels.
 quint16 columnWidth(int pixels)
@@ -158,13 +173,9 @@ private:
         case SpreadsheetCell::Type::Number:
             number(row, column, XfGeneral, cell.number);
             return;
-        case SpreadsheetCell::Type::Date: {
-            const quint16 format = cell.dateFormat == SpreadsheetCell::DateFormat::Date        ? XfDate
-                                   : cell.dateFormat == SpreadsheetCell::DateFormat::TimeOfDay ? XfTimeOfDay
-                                                                                               : XfDateTime;
-            number(row, column, format, cell.number);
+        case SpreadsheetCell::Type::Date:
+            number(row, column, cellFormat(cell.dateFormat), cell.number);
             return;
-        }
         case SpreadsheetCell::Type::Boolean:
             cellHeader(BoolErr, 8, row, column, XfGeneral);
             putU8(m_buffer, cell.flag ? 1 : 0);

@@ -39,6 +39,8 @@ public:
         m_date = numberFormat(14);
         m_time = numberFormat(21);
         m_dateTime = numberFormat(22);
+        m_duration = workbook_add_format(m_book);
+        format_set_num_format(m_duration, kDurationFormat);
         m_wrapped = workbook_add_format(m_book);
         format_set_text_wrap(m_wrapped);
     }
@@ -68,6 +70,8 @@ public:
             return m_date;
         case SpreadsheetCell::DateFormat::TimeOfDay:
             return m_time;
+        case SpreadsheetCell::DateFormat::Duration:
+            return m_duration;
         case SpreadsheetCell::DateFormat::DateTime:
             break;
         }
@@ -89,6 +93,7 @@ private:
     lxw_format *m_date = nullptr;
     lxw_format *m_time = nullptr;
     lxw_format *m_dateTime = nullptr;
+    lxw_format *m_duration = nullptr;
     lxw_format *m_wrapped = nullptr;
 };
 
