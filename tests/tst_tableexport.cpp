@@ -2,6 +2,7 @@
 // Exporting the result table as the operator arranged it: the file in the program's folder, what it
 // holds, and the error path; times of day and time on site as time cells in both workbooks, from an
 // events search and from the attendance sheet.
+#include "app/DateBox.h"
 #include "app/WaitText.h"
 #include "attendance/AttendanceModel.h"
 #include "attendance/UAttendance.h"
