@@ -39,12 +39,23 @@ void DateBox::mousePressEvent(QMouseEvent *event)
 {
     addPopupButtons();
     QDateEdit::mousePressEvent(event);
+    showThisMonthWhenEmpty();
 }
 
 void DateBox::keyPressEvent(QKeyEvent *event)
 {
     addPopupButtons();
     QDateEdit::keyPressEvent(event);
+    showThisMonthWhenEmpty();
+}
+
+void DateBox::showThisMonthWhenEmpty()
+{
+    // An empty box has no month of its own to open at.
+    if (isEmpty()) {
+        const QDate today = Clock::now().date();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
 }
 
 void DateBox::addPopupButtons()
@@ -62,8 +73,11 @@ void DateBox::addPopupButtons()
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    const QSize calendarSize = calendar->sizeHint();
     if (auto *column = qobject_cast<QBoxLayout *>(calendar->layout()))
         column->addLayout(buttons);
+    // The calendar measures only its own parts: the pop-up makes room for the buttons from its minimum.
+    calendar->setMinimumSize(calendarSize + QSize(0, buttons->sizeHint().height()));
     connect(m_today, &QPushButton::clicked, this, [this] {
         setDate(Clock::now().date());
         closePopup();

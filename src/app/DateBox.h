@@ -33,6 +33,7 @@ protected:
 
 private:
     void addPopupButtons();
+    void showThisMonthWhenEmpty();
     void closePopup();
 
     QPushButton *m_today = nullptr;
