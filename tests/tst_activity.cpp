@@ -218,9 +218,10 @@ void TestActivity::timeOutEmptiesBrowserAndNextSearchReconnects()
     QVERIFY(m_window->statusLamp->isOn());
     QCOMPARE(m_window->TimerOnIdle->interval(), 1000);
 
-    // The timer itself ticks: no call from the test.
+    // The timer's own tick, once the clock has passed the time-out.
     m_env->setNow(at(9, 35, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->FDConnectionKovantis->isOpen(), 3000);
+    tick(m_window->TimerOnIdle);
+    QVERIFY(!m_window->FDConnectionKovantis->isOpen());
     QVERIFY(m_env->messages.isEmpty());
     QCOMPARE(m_window->cxGrid1TabPersons->recordCount(), 0);
     QCOMPARE(m_window->Emp_ID(), QString());

@@ -82,7 +82,9 @@ void TestMainWindow::firstStartWithoutDataFolder()
     QCOMPARE(app::Themes::current(), QStringLiteral("LondonLiquidSky"));
     QCOMPARE(window->Time_ConnectClose, 5);
 
-    QTRY_COMPARE(env.messages.size(), 1);
+    QVERIFY(env.messages.isEmpty());
+    tick(window->TimerConnect);
+    QCOMPARE(env.messages.size(), 1);
     const app::Message warning = env.messages.first();
     QCOMPARE(warning.icon, app::MessageIcon::Warning);
     QCOMPARE(warning.title, QStringLiteral("Настройка соединения..."));
@@ -91,21 +93,24 @@ void TestMainWindow::firstStartWithoutDataFolder()
     QVERIFY(windowShowingAtWarning);
     QVERIFY(FSetting);
     QVERIFY(FSetting->isVisible());
-    QVERIFY(!window->TimerConnect->isActive());
-    QTest::qWait(700);
-    QCOMPARE(env.messages.size(), 1); // the connect command runs once
+    QVERIFY(!window->TimerConnect->isActive()); // the connect command runs once
+    QCoreApplication::processEvents();
+    QCOMPARE(env.messages.size(), 1);
 }
 
 void TestMainWindow::connectCommandWaitsUntilWindowShows()
 {
     TestEnvironment env;
     auto *window = new TFMain;
-    QVERIFY(window->TimerConnect->isActive());
-    QTest::qWait(1300);
+    // Ticks before the window shows change nothing; the first one after it runs the command.
+    tick(window->TimerConnect);
+    tick(window->TimerConnect);
     QVERIFY(env.messages.isEmpty());
     QVERIFY(window->TimerConnect->isActive());
     window->show();
-    QTRY_COMPARE(env.messages.size(), 1);
+    tick(window->TimerConnect);
+    QCOMPARE(env.messages.size(), 1);
+    QVERIFY(!window->TimerConnect->isActive());
 }
 
 void TestMainWindow::frameTextsAndStartState()
@@ -214,7 +219,8 @@ void TestMainWindow::startErrorKeepsWindowWithoutAutoConnect()
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!window->TimerConnect->isActive());
     window->show();
-    QTest::qWait(700);
+    QCoreApplication::processEvents();
+    QVERIFY(!window->TimerConnect->isActive()); // no connect command after a failed start
     QCOMPARE(env.messages.size(), 1);
     QVERIFY(window->dxBarButConnectBD->isEnabled());
 }

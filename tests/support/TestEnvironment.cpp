@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 TestEnvironment::TestEnvironment()
@@ -95,4 +96,12 @@ void closeAllWindows()
             delete window.data();
     }
     QApplication::processEvents();
+}
+
+void tick(QTimer *timer)
+{
+    QVERIFY(timer);
+    QVERIFY2(timer->isActive(), qPrintable(timer->objectName() + QStringLiteral(" is stopped")));
+    // timeout() is a private signal: only the meta-object may raise it from outside the timer.
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
 }

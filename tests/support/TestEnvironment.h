@@ -2,12 +2,14 @@
 
 #include "app/Messages.h"
 
+#include <functional>
+#include <memory>
 #include <QDateTime>
 #include <QList>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <functional>
-#include <memory>
+
+class QTimer;
 
 namespace db {
 class MemoryCredentialStore;
@@ -50,3 +52,8 @@ void typeText(QWidget *widget, const QString &text);
 
 // Deletes every top-level window left by a test, as the end of the program would.
 void closeAllWindows();
+
+// One tick of an active timer now, through its own timeout signal: what the event loop does once
+// the interval has passed, without the test waiting for it. Fails the test for a stopped timer,
+// which would never tick.
+void tick(QTimer *timer);
