@@ -1,18 +1,26 @@
 // ctest-label: gui
 // Window geometry and pane sizes read back from a hand-edited or damaged set.ini: every value is
 // bounded before the windows compute with it, and a bad value does not survive the next close.
+// Without a stored size the main window opens as wide as its panes need, within its screen.
 #include "app/Settings.h"
+#include "app/WindowPlacement.h"
 #include "main/UMain.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 class TestWindowGeometry : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain();
+
 private Q_SLOTS:
     void cleanup() { closeAllWindows(); }
 
@@ -21,7 +29,30 @@ private Q_SLOTS:
     void minimumSizeWins_data();
     void minimumSizeWins();
     void extremePaneSizes();
+    void widthOnScreen_data();
+    void widthOnScreen();
+    void firstStartShowsAllPanes_data();
+    void firstStartShowsAllPanes();
 };
+
+// The offscreen platform's own screen is 800 pixels wide, narrower than the main window's panes:
+// these tests run on two screens side by side, 2560 and 1600 pixels wide (the platform takes them
+// in the order of their names, the first as the primary screen).
+void TestWindowGeometry::initMain()
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
+        return;
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("screens.json"));
+    QFile config(path);
+    if (!config.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    config.write(R"({"screens": [
+        {"name": "screen1", "x": 0, "y": 0, "width": 2560, "height": 1440},
+        {"name": "screen2", "x": 2560, "y": 0, "width": 1600, "height": 900}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+}
 
 void TestWindowGeometry::mainWindowFitsItsScreen_data()
 {
@@ -105,6 +136,73 @@ void TestWindowGeometry::extremePaneSizes()
     second->show();
     QVERIFY(QTest::qWaitForWindowExposed(second));
     QVERIFY(second->cardRegionHeight() >= 0 && second->cardRegionHeight() <= second->height());
+}
+
+void TestWindowGeometry::widthOnScreen_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QRect office(0, 0, 1600, 860);
+    const QRect wide(1600, 0, 2560, 1400);
+    QTest::newRow("room where it stands") << QRect(200, 100, 800, 600) << 1250 << office << QRect(200, 100, 1250, 600);
+    QTest::newRow("moved left to end at the edge")
+        << QRect(500, 100, 800, 600) << 1250 << office << QRect(350, 100, 1250, 600);
+    QTest::newRow("no wider than the screen")
+        << QRect(200, 100, 800, 600) << 1900 << office << QRect(0, 100, 1600, 600);
+    QTest::newRow("second screen") << QRect(1800, 50, 800, 600) << 1250 << wide << QRect(1800, 50, 1250, 600);
+    QTest::newRow("second screen, too wide") << QRect(1800, 50, 800, 600) << 3000 << wide << QRect(1600, 50, 2560, 600);
+    QTest::newRow("brought in from the left") << QRect(-300, 0, 800, 600) << 1250 << office << QRect(0, 0, 1250, 600);
+}
+
+void TestWindowGeometry::widthOnScreen()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(int, width);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(app::fitWidthOnScreen(geometry, width, available), expected);
+}
+
+void TestWindowGeometry::firstStartShowsAllPanes_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<bool>("roomForAll");
+    // No size stored; a position on the second screen puts the window there.
+    const QByteArray onOffice("[FMain]\nLeft=2760\nTop=100\n");
+    QTest::newRow("2560-wide screen") << QByteArray() << 2560 << true;
+    QTest::newRow("1600-wide screen") << onOffice << 1600 << true;
+    QTest::newRow("panes wider than the screen")
+        << onOffice + "[Splitter]\nTabControlFotos=900\nTabControl_Emp=700\n" << 1600 << false;
+}
+
+void TestWindowGeometry::firstStartShowsAllPanes()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, screenWidth);
+    QFETCH(bool, roomForAll);
+    TestEnvironment env;
+    env.writeSettings(settings);
+    auto *window = new TFMain;
+    window->TimerConnect->stop();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect available = window->screen()->availableGeometry();
+    if (available.width() != screenWidth)
+        QSKIP("needs the offscreen platform with the screens of initMain");
+
+    if (roomForAll) {
+        // The side panes keep their default widths, the card has its minimum: nothing wider than that.
+        QCOMPARE(window->photoPaneWidth(), 400);
+        QCOMPARE(window->eventPaneWidth(), 345);
+        QCOMPARE(window->cardFieldsScroll->width(), window->cardMinimumWidth());
+        QVERIFY(available.contains(window->frameGeometry()));
+    } else {
+        QCOMPARE(window->width(), available.width());
+        QCOMPARE(window->frameGeometry().left(), available.left());
+    }
 }
 
 QTEST_MAIN(TestWindowGeometry)

@@ -20,5 +20,13 @@ void centreOnParent(QWidget *dialog)
     dialog->move(frame.topLeft());
 }
 
+QRect fitWidthOnScreen(const QRect &geometry, int width, const QRect &available)
+{
+    QRect fitted = geometry;
+    fitted.setWidth(qMin(width, available.width()));
+    fitted.moveLeft(qBound(available.left(), fitted.left(), available.right() + 1 - fitted.width()));
+    return fitted;
+}
+
 } // namespace app
 

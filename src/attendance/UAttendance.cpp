@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/Named.h"
 #include "app/Settings.h"
+#include "app/ViewOverlay.h"
 #include "app/WaitText.h"
 #include "attendance/AttendanceExportSource.h"
 #include "attendance/AttendanceModel.h"
@@ -116,9 +117,13 @@ QWidget *TFAttendance::createFilterPanel()
     return PanelFiltr;
 }
 
-QTableView *TFAttendance::createGrid()
+QWidget *TFAttendance::createGrid()
 {
-    cxGridAttendance = named(new QTableView(this), "cxGridAttendance");
+    auto *frame = new app::ViewFrame(this);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    cxGridAttendance = named(new QTableView(frame), "cxGridAttendance");
+    frameLayout->addWidget(cxGridAttendance);
     FDQAttendance = named(new AttendanceModel(this), "FDQAttendance");
     cxGridAttendanceHeader = named(new browser::PersonsFilterHeader(cxGridAttendance), "cxGridAttendanceHeader");
     cxGridAttendance->setHorizontalHeader(cxGridAttendanceHeader);
@@ -164,7 +169,7 @@ QTableView *TFAttendance::createGrid()
     // A reset lays the header's sections out anew (hidden ones included) after the editors were placed.
     connect(FDQAttendance, &QAbstractItemModel::modelReset, cxGridAttendanceHeader,
             &browser::PersonsFilterHeader::placeEditors, Qt::QueuedConnection);
-    return cxGridAttendance;
+    return frame;
 }
 
 void TFAttendance::Open_Form(const search::SearchCriteria &aCriteria, const QDate &aDateS, const QDate &aDatePo)

@@ -77,7 +77,8 @@ protected:
 
 private:
     QWidget *createFilterPanel();
-    QTableView *createGrid();
+    // The table in its frame, through which assistive technology reaches the filter row.
+    QWidget *createGrid();
     void applyFilterTexts();
     void showColumnMenu(const QPoint &globalPosition);
     void updateTotals();

@@ -14,8 +14,8 @@ const QString kChooserName = QStringLiteral("Выбор столбцов");
 
 } // namespace
 
-PersonsColumnChooser::PersonsColumnChooser(PersonsGrid &grid)
-    : QToolButton(&grid)
+PersonsColumnChooser::PersonsColumnChooser(PersonsGrid &grid, QWidget *parent)
+    : QToolButton(parent)
     , m_grid(grid)
 {
     setObjectName(QStringLiteral("columnChooserButton"));

@@ -14,7 +14,8 @@ class PersonsColumnChooser : public QToolButton
 {
     Q_OBJECT
 public:
-    explicit PersonsColumnChooser(PersonsGrid &grid);
+    // `parent` is the grid's corner, which the grid places.
+    PersonsColumnChooser(PersonsGrid &grid, QWidget *parent);
 
     // Opens the list under the button (the button's click does the same).
     void openList();

@@ -1,5 +1,7 @@
 #include "browser/PersonsFilterHeader.h"
 
+#include "app/ViewOverlay.h"
+
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -14,8 +16,11 @@ constexpr int kDebounceMs = 300;
 
 PersonsFilterHeader::PersonsFilterHeader(QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent)
+    , m_row(new app::ViewOverlay(this))
     , m_debounce(new QTimer(this))
 {
+    m_row->setObjectName(QStringLiteral("filterRow"));
+    m_row->hide();
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, &PersonsFilterHeader::filtersEdited);
@@ -33,7 +38,7 @@ void PersonsFilterHeader::createEditors(const std::vector<bool> &filtered)
     for (std::size_t i = 0; i < filtered.size(); ++i) {
         if (!filtered[i])
             continue;
-        auto *editor = new QLineEdit(this);
+        auto *editor = new QLineEdit(m_row);
         editor->setClearButtonEnabled(true);
         editor->setVisible(m_shown);
         connect(editor, &QLineEdit::textChanged, m_debounce, qOverload<>(&QTimer::start));
@@ -88,8 +93,9 @@ void PersonsFilterHeader::updateGeometries()
 
 void PersonsFilterHeader::placeEditors()
 {
-    const int top = QHeaderView::sizeHint().height();
     const int height = editorHeight();
+    m_row->setGeometry(0, QHeaderView::sizeHint().height(), width(), height);
+    m_row->setVisible(m_shown);
     for (std::size_t i = 0; i < m_editors.size(); ++i) {
         QLineEdit *editor = m_editors[i];
         if (!editor)
@@ -97,7 +103,7 @@ void PersonsFilterHeader::placeEditors()
         const int logical = int(i);
         const bool visible = m_shown && logical < count() && !isSectionHidden(logical);
         if (visible)
-            editor->setGeometry(sectionViewportPosition(logical), top, sectionSize(logical), height);
+            editor->setGeometry(sectionViewportPosition(logical), 0, sectionSize(logical), height);
         editor->setVisible(visible);
     }
 }

@@ -6,11 +6,17 @@
 class QLineEdit;
 class QTimer;
 
+namespace app {
+class ViewOverlay;
+}
+
 namespace browser {
 
 // The column headers with the filter row under them: one line edit per column, kept under its
 // section as columns move, resize and scroll. The room for the row is reserved inside the header
-// with setViewportMargins. Typing is debounced; filtersEdited() tells when the texts settled.
+// with setViewportMargins; the line edits lie in an overlay, so that assistive technology reaches
+// them when the view sits in an app::ViewFrame. Typing is debounced; filtersEdited() tells when the
+// texts settled.
 class PersonsFilterHeader : public QHeaderView
 {
     Q_OBJECT
@@ -41,6 +47,7 @@ protected:
 private:
     int editorHeight() const;
 
+    app::ViewOverlay *m_row;
     std::vector<QLineEdit *> m_editors; // by logical index; null where the column has none
     QTimer *m_debounce;
     bool m_shown = false;

@@ -1,7 +1,6 @@
 #include "browser/PersonsGrid.h"
 
-#include <QStyle>
-
+#include "app/ViewOverlay.h"
 #include "browser/PersonsColumnChooser.h"
 #include "browser/PersonsFilterHeader.h"
 #include "browser/PersonsRowIndicator.h"
@@ -13,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 namespace browser {
@@ -30,7 +30,7 @@ PersonsGrid::PersonsGrid(QWidget *parent)
     , m_table(std::make_unique<PersonsTable>())
     , m_view(new PersonsView(*m_table, this))
     , m_header(new PersonsFilterHeader(this))
-    , m_footer(new QWidget(this))
+    , m_footer(new app::ViewOverlay(this))
     , m_footerCount(new QLabel(m_footer))
 {
     setObjectName(QStringLiteral("cxGrid1TabPersons"));
@@ -73,7 +73,9 @@ PersonsGrid::PersonsGrid(QWidget *parent)
     }
     setSortingEnabled(true);
 
-    m_chooser = new PersonsColumnChooser(*this);
+    m_corner = new app::ViewOverlay(this);
+    m_corner->setObjectName(QStringLiteral("personsCorner"));
+    m_chooser = new PersonsColumnChooser(*this, m_corner);
 
     m_footer->setObjectName(QStringLiteral("personsFooter"));
     m_footer->setAutoFillBackground(true);
@@ -388,9 +390,10 @@ void PersonsGrid::placeOverlays()
         return;
     // The chooser covers the corner where the row indicator meets the headers.
     const QRect area = viewport()->geometry();
-    m_chooser->setGeometry(frameWidth(), frameWidth(), qMax(area.left() - frameWidth(), 0),
-                           m_header->height() > 0 ? qMin(m_header->height(), area.top() - frameWidth()) : 0);
-    m_chooser->raise();
+    m_corner->setGeometry(frameWidth(), frameWidth(), qMax(area.left() - frameWidth(), 0),
+                          m_header->height() > 0 ? qMin(m_header->height(), area.top() - frameWidth()) : 0);
+    m_chooser->setGeometry(m_corner->rect());
+    m_corner->raise();
 
     // The footer runs under the viewport; its count stands under "Фамилия".
     m_footer->setGeometry(frameWidth(), area.bottom() + 1, area.right() + 1 - frameWidth(), m_footerHeight);

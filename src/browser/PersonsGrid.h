@@ -8,6 +8,10 @@
 
 class QLabel;
 
+namespace app {
+class ViewOverlay;
+}
+
 namespace browser {
 
 class PersonsColumnChooser;
@@ -19,7 +23,8 @@ class PersonsView;
 // first load, then kept with its texts), the header lists of values (context menu of a header),
 // the column chooser in the headers' corner, sorting by header click, movable and resizable columns,
 // the row indicator, and the footer count of displayed rows under "Фамилия". Rows are selected
-// whole; nothing is edited, added or deleted.
+// whole; nothing is edited, added or deleted. The filter row, the footer and the chooser's corner
+// are app::ViewOverlay strips: in an app::ViewFrame, assistive technology reaches them.
 //
 // Focus: aboutToFocusRow is emitted before each change of the focused row that the operator makes
 // with the keyboard or the mouse. The operations below that move the focus never emit it.
@@ -108,8 +113,9 @@ private:
     std::unique_ptr<PersonsTable> m_table;
     PersonsView *m_view;
     PersonsFilterHeader *m_header;
+    app::ViewOverlay *m_corner = nullptr;
     PersonsColumnChooser *m_chooser = nullptr;
-    QWidget *m_footer;
+    app::ViewOverlay *m_footer;
     QLabel *m_footerCount;
     int m_footerHeight = 0;
     bool m_eventColumnsOffered = false;

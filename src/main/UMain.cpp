@@ -13,6 +13,7 @@
 #include "app/Themes.h"
 #include "app/Translations.h"
 #include "app/WaitText.h"
+#include "app/WindowPlacement.h"
 #include "browser/EmployeeCard.h"
 #include "db/Connection.h"
 #include "db/UConnectBD.h"
@@ -96,7 +97,7 @@ void TFMain::FormCreate()
                                                                              QStringLiteral("24.08.2024")));
         Start = app::Clock::now();
         TimerOnIdle->start();
-        const bool firstStart =
+        m_openShowingAllPanes =
             app::Ini_ReadString(objectName(), QStringLiteral("Width"), QString()).trimmed().isEmpty();
         app::Read_Whtl_Form(this);
         m_photoPaneWidth = app::Ini_ReadInteger(kSectionSplitter, kKeyPhotoPane, 400, 0, QWIDGETSIZE_MAX);
@@ -105,8 +106,6 @@ void TFMain::FormCreate()
         restorePaneSizes();
         app::Themes::apply(app::Ini_ReadString(QStringLiteral("Skin"), QStringLiteral("SkinName"),
                                                app::Themes::kDefaultTheme));
-        if (firstStart)
-            openShowingAllPanes();
         Time_ConnectClose = app::Ini_ReadInteger(QStringLiteral("Set"), QStringLiteral("TimeClose"), 5);
         const QDate today = app::Clock::now().date();
         cxDateS->setDate(today);
@@ -118,14 +117,11 @@ void TFMain::FormCreate()
 
 void TFMain::openShowingAllPanes()
 {
-    QRect frame(pos(), QSize(qMax(width(), widthShowingAllPanes()), height()));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        frame.setWidth(qMin(frame.width(), available.width()));
-        frame.moveLeft(qBound(available.left(), frame.left(), available.right() + 1 - frame.width()));
-    }
-    resize(frame.size());
-    move(frame.topLeft());
+    QRect geometry(pos(), QSize(qMax(width(), widthShowingAllPanes()), height()));
+    if (const QScreen *screen = this->screen())
+        geometry = app::fitWidthOnScreen(geometry, geometry.width(), screen->availableGeometry());
+    resize(geometry.size());
+    move(geometry.topLeft());
 }
 
 void TFMain::closeEvent(QCloseEvent *event)
@@ -141,6 +137,8 @@ void TFMain::showEvent(QShowEvent *event)
     // The splitters know their room only once the window is laid out for the first time.
     if (!m_paneSizesApplied) {
         m_paneSizesApplied = true;
+        if (m_openShowingAllPanes)
+            openShowingAllPanes();
         restorePaneSizes();
     }
 }

@@ -212,9 +212,11 @@ private:
 
     void restorePaneSizes();
     void fitCardPanes();
-    // The window width at which the photo, card and event panes all have their stored widths.
+    // The window width at which the photo, card and event panes all have their stored widths; the
+    // room around the panes is measured, so the window must have been laid out.
     int widthShowingAllPanes() const;
-    // Without a stored geometry the window opens wide enough for all three panes.
+    // Without a stored geometry the window opens as wide as the three panes need (never narrower than
+    // the default size, never wider than its screen): at the first show, once it is laid out.
     void openShowingAllPanes();
     void setEmployeeCommandsEnabled(bool enabled);
     // "Табель" and what keeps it enabled only after an employee-mode search that found someone (UMainAttendance.cpp).
@@ -229,6 +231,7 @@ private:
 
     app::ActivityTracker *m_activity = nullptr;
     bool m_paneSizesApplied = false;
+    bool m_openShowingAllPanes = false;
     int m_photoPaneWidth = 400;
     int m_eventPaneWidth = 345;
     int m_cardRegionHeight = 214;

@@ -6,6 +6,7 @@
 #include "app/Named.h"
 #include "app/StatusLamp.h"
 #include "app/TabControl.h"
+#include "app/ViewOverlay.h"
 #include "app/WaitText.h"
 #include "browser/EmployeeCard.h"
 #include "browser/EventHistory.h"
@@ -226,7 +227,8 @@ QWidget *TFMain::createLowerRegion()
     new app::FlowLayout(dxBarManager1Bar1, 2);
     dockLayout->addWidget(dxBarManager1Bar1);
     layout->addWidget(dock);
-    cxGrid1 = named(new QWidget(PanelEvents), "cxGrid1");
+    // The result table's filter row, footer and column chooser reach assistive technology through the frame.
+    cxGrid1 = named(new app::ViewFrame(PanelEvents), "cxGrid1");
     auto *gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     cxGrid1TabPersons = new browser::PersonsGrid(cxGrid1);
