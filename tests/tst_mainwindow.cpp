@@ -70,7 +70,8 @@ void TestMainWindow::firstStartWithoutDataFolder()
     // Without a stored geometry the window opens wide enough for all three panes, within the screen.
     const QRect available = window->screen()->availableGeometry();
     const int wanted = 400 + window->cardMinimumWidth() + 345 + 2 * window->cardSplitter->handleWidth();
-    QCOMPARE(window->width(), qBound(800, wanted, available.width()));
+    const int border = window->frameGeometry().width() - window->width();
+    QCOMPARE(window->width(), qMax(800, qMin(wanted, available.width() - border)));
     QCOMPARE(window->height(), 600);
     QVERIFY(available.contains(window->frameGeometry().topLeft()));
     QCOMPARE(window->cardRegionHeight(), qMax(214, window->PanelKartaEmp->minimumSizeHint().height()));

@@ -200,7 +200,8 @@ void TestWindowGeometry::firstStartShowsAllPanes()
         QCOMPARE(window->cardFieldsScroll->width(), window->cardMinimumWidth());
         QVERIFY(available.contains(window->frameGeometry()));
     } else {
-        QCOMPARE(window->width(), available.width());
+        // As wide as the screen's free area, its border included.
+        QCOMPARE(window->frameGeometry().width(), available.width());
         QCOMPARE(window->frameGeometry().left(), available.left());
     }
 }

@@ -117,11 +117,17 @@ void TFMain::FormCreate()
 
 void TFMain::openShowingAllPanes()
 {
-    QRect geometry(pos(), QSize(qMax(width(), widthShowingAllPanes()), height()));
+    // Widened, the window with its border stays within the screen's free area; it is never made
+    // narrower than it opened.
+    const int border = frameGeometry().width() - width();
+    const int wanted = widthShowingAllPanes();
+    if (wanted <= width())
+        return;
+    QRect frame(pos(), QSize(wanted + border, height()));
     if (const QScreen *screen = this->screen())
-        geometry = app::fitWidthOnScreen(geometry, geometry.width(), screen->availableGeometry());
-    resize(geometry.size());
-    move(geometry.topLeft());
+        frame = app::fitWidthOnScreen(frame, frame.width(), screen->availableGeometry());
+    resize(qMax(width(), frame.width() - border), height());
+    move(frame.topLeft());
 }
 
 void TFMain::closeEvent(QCloseEvent *event)
