@@ -16,8 +16,8 @@
 #include "main/UMain.h"
 #include "search/PopupComboBox.h"
 #include "search/USearch.h"
-#include "support/DateBoxCheck.h"
 #include "support/AcsFixture.h"
+#include "support/DateBoxCheck.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 

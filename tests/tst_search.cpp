@@ -10,8 +10,8 @@
 #include "search/SearchStatement.h"
 #include "search/SearchTarget.h"
 #include "search/USearch.h"
-#include "support/DateBoxCheck.h"
 #include "support/AcsFixture.h"
+#include "support/DateBoxCheck.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

@@ -78,6 +78,21 @@ IniFile::IniFile(QString path)
         m_lines.removeLast();
 }
 
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList found;
+    const Location at = locate(section, QString());
+    if (at.sectionLine < 0)
+        return found;
+    for (qsizetype i = at.sectionLine + 1; i < m_lines.size() && !sectionName(m_lines[i]); ++i) {
+        const QString &line = m_lines[i];
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && !isComment(line))
+            found << line.left(eq).trimmed();
+    }
+    return found;
+}
+
 IniFile::Location IniFile::locate(const QString &section, const QString &key) const
 {
     Location at;

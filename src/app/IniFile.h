@@ -18,6 +18,8 @@ public:
     const QString &path() const { return m_path; }
 
     std::optional<QString> value(const QString &section, const QString &key) const;
+    // The keys of a section in file order, as written; none when the section is absent.
+    QStringList keys(const QString &section) const;
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
 
