@@ -21,6 +21,7 @@
 #include "db/ConnectionString.h"
 #include "db/Query.h"
 #include "gallery/PhotoStatement.h"
+#include "muster/MusterStatement.h"
 #include "reports/EmployeeReport.h"
 #include "search/LookupStatements.h"
 #include "search/SearchStatement.h"
@@ -351,6 +352,20 @@ QList<Statement> programStatements()
                           {},
                           {}};
     }
+
+    // Who is on site: D001 and D003 entries, D002 an exit, over the fixture's two days.
+    const QString d = QStringLiteral("{00000000-0000-0000-0000-00000000D00%1}");
+    for (const auto &[tag, exits] : {std::pair{"muster", QStringList{d.arg(2)}}, {"muster, no exit", QStringList{}}}) {
+        list << Statement{QString::fromUtf8(tag),
+                          [d, exits](db::Query &q) {
+                              muster::MusterStatement({d.arg(1), d.arg(3)}, exits,
+                                                      QDateTime(kToday.addDays(-1), QTime(0, 0)),
+                                                      QDateTime(kToday, QTime(23, 59, 59)))
+                                  .bindTo(q);
+                          },
+                          {"EmpGroup", "LastName", "FirstName", "SecondName"},
+                          {}};
+    }
     return list;
 }
 
@@ -370,6 +385,11 @@ QVariant parameterValue(const QString &name)
         {"S_DATE", QStringLiteral("2024-02-28 00:00:00")},
         {"PO_DATE", QStringLiteral("2024-03-01 23:59:59")},
         {"DATES", QStringLiteral("2024-02-28 00:00:00")},
+        {"SINCE", QDateTime(QDate(2024, 8, 23), QTime(0, 0))},
+        {"UNTIL", QDateTime(QDate(2024, 8, 24), QTime(23, 59, 59))},
+        {"ENTRY0", QStringLiteral("{00000000-0000-0000-0000-00000000D001}")},
+        {"ENTRY1", QStringLiteral("{00000000-0000-0000-0000-00000000D003}")},
+        {"EXIT0", QStringLiteral("{00000000-0000-0000-0000-00000000D002}")},
         {"DATEPO", QStringLiteral("2024-03-01 23:59:59")},
         {"EMPLOYEEID", kIvanov},
         {"_ID", kIvanov},

@@ -48,11 +48,10 @@ QStringList MusterStatement::lines() const
     };
 }
 
-QList<OnSite> MusterStatement::read(db::Connection &connection) const
+void MusterStatement::bindTo(db::Query &query) const
 {
     if (m_entries.isEmpty())
         throw velmora::Error(QStringLiteral("Не отмечено ни одного устройства входа."));
-    db::Query query(connection);
     query.setSql(lines());
     query.setParam(QStringLiteral("IsRemoved"), false);
     query.setParam(QStringLiteral("SINCE"), m_since);
@@ -61,6 +60,12 @@ QList<OnSite> MusterStatement::read(db::Connection &connection) const
         query.setParam(QStringLiteral("ENTRY%1").arg(i), m_entries[i]);
     for (int i = 0; i < m_exits.size(); ++i)
         query.setParam(QStringLiteral("EXIT%1").arg(i), m_exits[i]);
+}
+
+QList<OnSite> MusterStatement::read(db::Connection &connection) const
+{
+    db::Query query(connection);
+    bindTo(query);
     query.open();
     QList<OnSite> people;
     while (query.next()) {

@@ -7,6 +7,7 @@
 
 namespace db {
 class Connection;
+class Query;
 }
 
 namespace muster {
@@ -36,6 +37,8 @@ public:
                     const QDateTime &until);
 
     QStringList lines() const;
+    // Gives the query the statement and binds every value.
+    void bindTo(db::Query &query) const;
     // By department, then name.
     QList<OnSite> read(db::Connection &connection) const;
 

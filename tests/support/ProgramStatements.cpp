@@ -8,6 +8,8 @@
 #include "companions/CompanionStatement.h"
 #include "companions/DeviceListStatement.h"
 #include "gallery/PhotoStatement.h"
+#include "muster/DeviceDirections.h"
+#include "muster/MusterStatement.h"
 #include "reports/EmployeeReport.h"
 #include "search/LookupStatements.h"
 #include "search/SearchStatement.h"
@@ -261,6 +263,15 @@ QList<QStringList> attendanceShapes()
             AttendanceStatement::dayLines({}), AttendanceStatement::dayLines(every)};
 }
 
+QList<QStringList> musterShapes()
+{
+    const QDateTime day(QDate(2024, 8, 24), QTime(0, 0));
+    return {muster::MusterStatement({QStringLiteral("{A}")}, {}, day, day).lines(),
+            muster::MusterStatement({QStringLiteral("{A}"), QStringLiteral("{B}")}, {QStringLiteral("{C}")}, day, day)
+                .lines(),
+            muster::namedDevicesStatement()};
+}
+
 QList<QStringList> otherShapes()
 {
     return {lastNames(), positions(), departments(), galleryPhoto()};
@@ -280,6 +291,7 @@ const Source kSources[] = {
     {"card", &cardShapes},
     {"attendance", &attendanceShapes},
     {"report", &reportShapes},
+    {"muster", &musterShapes},
     {"lists and gallery", &otherShapes},
 };
 
