@@ -41,8 +41,7 @@ private Q_SLOTS:
     void noEntryDeviceIsRefused();
 
 private:
-    QList<muster::OnSite> onSite(const QStringList &entries, const QStringList &exits,
-                                 const QDateTime &since = kSince);
+    QList<muster::OnSite> onSite(const QStringList &entries, const QStringList &exits, const QDateTime &since = kSince);
 
     std::unique_ptr<TestEnvironment> m_env;
     QString m_file;
@@ -93,8 +92,8 @@ void TestMuster::directionsKeptBesideOtherSettings()
     // A device without a choice shows what its name proposes; a stored choice wins over the name.
     QCOMPARE(stored.shown({device(5), QStringLiteral("Склад вход")}), Direction::Entry);
     QCOMPARE(stored.shown({device(2), QStringLiteral("Склад вход")}), Direction::Exit);
-    QCOMPARE(app::IniFile(app::Paths::settingsFile()).readString(QStringLiteral("Connect"), QStringLiteral("Server"),
-                                                                  QString()),
+    QCOMPARE(app::IniFile(app::Paths::settingsFile())
+                 .readString(QStringLiteral("Connect"), QStringLiteral("Server"), QString()),
              QStringLiteral("x"));
 }
 
@@ -117,8 +116,12 @@ void TestMuster::onSiteCases()
     const QList<muster::OnSite> people = onSite({device(1), device(4)}, {device(2)});
     QStringList rows;
     for (const muster::OnSite &p : people) {
-        rows << QStringList{p.department, p.fullName, p.entered.toString(QStringLiteral("dd HH:mm")), p.entryDevice,
-                            p.lastEvent.toString(QStringLiteral("dd HH:mm")), p.lastDevice}
+        rows << QStringList{p.department,
+                            p.fullName,
+                            p.entered.toString(QStringLiteral("dd HH:mm")),
+                            p.entryDevice,
+                            p.lastEvent.toString(QStringLiteral("dd HH:mm")),
+                            p.lastDevice}
                     .join(u'|');
     }
     QCOMPARE(rows, (QStringList{

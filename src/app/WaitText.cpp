@@ -33,9 +33,17 @@ QString StatusText::text()
     return label ? label->text() : QString();
 }
 
+int WaitText::s_active = 0;
+
+bool WaitText::anyActive()
+{
+    return s_active > 0;
+}
+
 WaitText::WaitText(const QString &text, Repaint repaint, Hourglass hourglass)
     : m_hourglass(hourglass == Hourglass::Yes)
 {
+    ++s_active;
     StatusText::set(text);
     if (repaint == Repaint::Yes)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -45,6 +53,7 @@ WaitText::WaitText(const QString &text, Repaint repaint, Hourglass hourglass)
 
 WaitText::~WaitText()
 {
+    --s_active;
     StatusText::set(QString());
     if (m_hourglass)
         QApplication::restoreOverrideCursor();

@@ -34,8 +34,13 @@ public:
     WaitText(const WaitText &) = delete;
     WaitText &operator=(const WaitText &) = delete;
 
+    // True while some long action is under way (its events processed for repainting meanwhile):
+    // work that a timer starts waits for the next tick instead.
+    static bool anyActive();
+
 private:
     bool m_hourglass;
+    static int s_active;
 };
 
 // Runs an action under its wait text and reports any error after the status text and the

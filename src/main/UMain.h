@@ -111,6 +111,8 @@ public:
     QLineEdit *cxButTabSearch = nullptr;
     QAction *dxBarButEmpEventInOut = nullptr;
     QAction *dxBarButAttendance = nullptr;
+    QAction *dxBarButMuster = nullptr;
+    QAction *dxBarButDirections = nullptr;
     QCheckBox *cxCheckBoxEmp_Events = nullptr;
 
     // Status bar.
@@ -145,6 +147,10 @@ public Q_SLOTS:
     // "Табель": the attendance window for the employees of the last search and the event list's days.
     // Enabled while the result table holds the employees of an employee-mode search.
     void dxBarButAttendanceClick();
+    // "На объекте": the muster window, read anew; enabled while connected (UMainMuster.cpp).
+    void dxBarButMusterClick();
+    // "Направления устройств...": the directions dialog; a saved choice refreshes an open muster window.
+    void dxBarButDirectionsClick();
     // The export menu's items: their data is the export kind.
     void dxBarButExpEHClick();
     // The report menu's items: their data is the report number.
@@ -222,6 +228,9 @@ private:
     // "Табель" and what keeps it enabled only after an employee-mode search that found someone (UMainAttendance.cpp).
     QAction *createAttendanceCommand();
     void updateAttendanceCommand();
+    // "На объекте" and "Направления устройств..." (UMainMuster.cpp).
+    QAction *createMusterCommand();
+    QAction *createDirectionsCommand();
     // Enter pressed anywhere in the program, `aReceiver` holding the focus (UMainInput.cpp).
     void ApplicationEvents1Message(QWidget *aReceiver);
 

@@ -248,6 +248,8 @@ void TFMain::createMainMenu()
     dxBarButton1 = namedAction(this, "dxBarButton1", QStringLiteral("Закрыть"), QStringLiteral("Закрыть"));
     dxBarSubItem1->addAction(dxBarButConnectBD);
     dxBarSubItem1->addSeparator();
+    dxBarSubItem1->addAction(createDirectionsCommand());
+    dxBarSubItem1->addSeparator();
     dxBarSubItem1->addAction(dxBarButton1);
     connect(dxBarButConnectBD, &QAction::triggered, this, &TFMain::dxBarButConnectBDClick);
     connect(dxBarButton1, &QAction::triggered, this, &TFMain::dxBarButton1Click);
@@ -333,6 +335,7 @@ void TFMain::createToolbar()
     addButton(dxBarButEmpEventInOut);
     connect(dxBarButEmpEventInOut, &QAction::triggered, this, &TFMain::dxBarButEmpEventInOutClick);
     addButton(createAttendanceCommand());
+    addButton(createMusterCommand());
 
     cxCheckBoxEmp_Events = named(new QCheckBox(QStringLiteral("События сотрудника"), bar), "cxCheckBoxEmp_Events");
     cxCheckBoxEmp_Events->setToolTip(QStringLiteral("При навигации показывать события сотрудника"));

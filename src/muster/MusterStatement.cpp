@@ -11,8 +11,7 @@ MusterStatement::MusterStatement(const QStringList &entryDevices, const QStringL
     , m_exits(exitDevices)
     , m_since(since)
     , m_until(until)
-{
-}
+{}
 
 QString MusterStatement::idList(const QString &prefix, int count) const
 {
@@ -25,12 +24,14 @@ QString MusterStatement::idList(const QString &prefix, int count) const
 QStringList MusterStatement::lines() const
 {
     const QString entries = idList(QStringLiteral("ENTRY"), int(m_entries.size()));
-    const QString doors = m_exits.isEmpty() ? entries : entries + QStringLiteral(", ") +
-                                                            idList(QStringLiteral("EXIT"), int(m_exits.size()));
+    const QString doors = m_exits.isEmpty()
+                              ? entries
+                              : entries + QStringLiteral(", ") + idList(QStringLiteral("EXIT"), int(m_exits.size()));
     return {
         QStringLiteral("SELECT e1._id, e1.LastName, e1.FirstName, e1.SecondName, e1.TableNumber, "),
         QStringLiteral("eg1.Name AS EmpGroup, ep1.Name AS EmpPosition, "),
-        QStringLiteral("l1.DateTime AS Entered, p1.Value AS EntryDevice, l2.DateTime AS LastEvent, p2.Value AS LastDevice "),
+        QStringLiteral(
+            "l1.DateTime AS Entered, p1.Value AS EntryDevice, l2.DateTime AS LastEvent, p2.Value AS LastDevice "),
         QStringLiteral("FROM Employee e1 "),
         QStringLiteral("INNER JOIN EmployeeGroup eg1 ON e1.EmployeeGroupID = eg1._id "),
         QStringLiteral("LEFT JOIN EmployeePosition ep1 ON e1.EmployeePositionID = ep1._id "),
@@ -70,15 +71,12 @@ QList<OnSite> MusterStatement::read(db::Connection &connection) const
     QList<OnSite> people;
     while (query.next()) {
         const auto text = [&query](const char *field) { return query.string(QLatin1String(field)); };
-        const QString name = QStringList{text("LastName"), text("FirstName"), text("SecondName")}.join(u' ').simplified();
-        people << OnSite{text("_id"),
-                         name,
-                         text("TableNumber"),
-                         text("EmpGroup"),
-                         text("EmpPosition"),
-                         query.value(QStringLiteral("Entered")).toDateTime(),
-                         text("EntryDevice"),
-                         query.value(QStringLiteral("LastEvent")).toDateTime(),
+        const QString name =
+            QStringList{text("LastName"), text("FirstName"), text("SecondName")}.join(u' ').simplified();
+        people << OnSite{text("_id"),         name,
+                         text("TableNumber"), text("EmpGroup"),
+                         text("EmpPosition"), query.value(QStringLiteral("Entered")).toDateTime(),
+                         text("EntryDevice"), query.value(QStringLiteral("LastEvent")).toDateTime(),
                          text("LastDevice")};
     }
     return people;

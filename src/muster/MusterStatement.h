@@ -8,7 +8,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 namespace muster {
 
