@@ -18,6 +18,7 @@
 #include "search/USearch.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
+#include "support/PreviewSeen.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
@@ -75,37 +76,6 @@ QStringList printedTexts(const ReportDocument &document)
             if (item.kind == reports::ObjectKind::Text)
                 texts << item.text;
     return texts;
-}
-
-// What the report preview showed, if it opened.
-struct PreviewSeen
-{
-    bool shown = false;
-    ReportDocument document;
-    int pageCount = -1;
-    bool maximized = false;
-};
-
-// Runs an action that may open the report preview modally: reads the preview and closes it.
-PreviewSeen runAndClosePreview(const std::function<void()> &action)
-{
-    PreviewSeen seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&seen] {
-        auto *preview = qobject_cast<reports::ReportPreview *>(QApplication::activeModalWidget());
-        if (!preview || seen.shown)
-            return;
-        seen.shown = true;
-        seen.document = preview->document();
-        seen.pageCount = preview->pageCount();
-        seen.maximized = preview->isMaximized();
-        preview->reject();
-    });
-    poll.start();
-    action();
-    poll.stop();
-    return seen;
 }
 
 } // namespace
@@ -440,8 +410,7 @@ void TestEmployeeReport::malformedTemplateShowsError()
 
 void TestEmployeeReport::shippedTemplatesPrintToPdf()
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     copyShippedTemplate(1);
     copyShippedTemplate(2);
@@ -456,15 +425,8 @@ void TestEmployeeReport::shippedTemplatesPrintToPdf()
     for (const auto &[item, pageNumber] : reportsToPrint) {
         const PreviewSeen seen = report(item);
         QVERIFY(seen.shown);
-        const QString pdf = QDir(m_env->folder()).filePath(QStringLiteral("report.pdf"));
-        reports::exportReportPdf(seen.document, pdf);
-        QProcess process;
-        process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), 0);
-        // One blank between words, whatever the layout's columns made of the spacing.
-        const QString text =
-            QString::fromUtf8(process.readAllStandardOutput()).replace(QRegularExpression(QStringLiteral(R"([ \t]+)")), QStringLiteral(" "));
+        const QString text = pdfText(seen.document, m_env->folder());
+        QVERIFY(!text.isEmpty());
         const QStringList wanted{QStringLiteral("Отчет на ") + today, QStringLiteral("Лебедев"), QStringLiteral("Андрей"),
                                  QStringLiteral("Сергеевич"), QStringLiteral("Проходная 1"), QStringLiteral("Турникет 2"),
                                  QStringLiteral("Вход"), QStringLiteral("Выход"), QStringLiteral("Проход запрещен"),

@@ -12,6 +12,7 @@
 #include "reports/ItemViewSource.h"
 #include "support/AcsFixture.h"
 #include "support/MainWindowFixture.h"
+#include "support/PreviewSeen.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void withoutMarkedDevicesPointsToTheDialog();
     void listCountsFiltersSortsAndRefreshes();
     void dialogKeepsChoicesOnOkOnly();
+    void printedListByDepartment();
 
 private:
     TFMuster *openMuster();
@@ -196,6 +198,40 @@ void TestMusterWindow::dialogKeepsChoicesOnOkOnly()
     QCOMPARE(stored.stored(device(3)), std::optional<Direction>(Direction::Entry));
     QCOMPARE(stored.stored(device(5)), std::optional<Direction>(Direction::Entry)); // the proposal, accepted
     QCOMPARE(stored.stored(device(2)), std::optional<Direction>(Direction::Exit));
+    QVERIFY(m_env->messages.isEmpty());
+}
+
+// "Печать" opens the preview of the list as displayed; read back from its PDF, the period, each
+// department with its count followed by its people, and the total.
+void TestMusterWindow::printedListByDepartment()
+{
+    muster::DeviceDirections::write(
+        {{device(1), Direction::Entry}, {device(4), Direction::Entry}, {device(2), Direction::Exit}});
+    TFMuster *window = openMuster();
+    QVERIFY(window);
+    m_env->setNow(QDateTime(QDate(2024, 8, 24), QTime(9, 5)));
+    const PreviewSeen seen = runAndClosePreview([window] { QTest::mouseClick(window->cxButPrint, Qt::LeftButton); });
+    QVERIFY(seen.shown);
+    const QString text = pdfText(seen.document, m_env->folder());
+    if (text.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QStringList inOrder{"На объекте",
+                              "Период: с 23.08.2024 09:00 по 24.08.2024 09:00. Напечатано 24.08.2024 09:05.",
+                              "Охрана: 3 чел.",
+                              "Дважды Дан Данович",
+                              "Кавычкин Зет Зетович",
+                              "Лабов Лев Львович",
+                              "Цех 1: 1 чел.",
+                              "Входов Иван Ильич",
+                              "Всего на объекте: 4 чел."};
+    qsizetype at = 0;
+    for (const QString &line : inOrder) {
+        const qsizetype found = text.indexOf(line, at);
+        QVERIFY2(found >= 0,
+                 qPrintable(QStringLiteral("no \"%1\" after position %2 in\n%3").arg(line).arg(at).arg(text)));
+        at = found + line.size();
+    }
+    QVERIFY(text.contains(QStringLiteral("Вход'); DELETE FROM Log; --")));
     QVERIFY(m_env->messages.isEmpty());
 }
 

@@ -7,7 +7,9 @@
 #include "app/WaitText.h"
 #include "muster/DeviceDirections.h"
 #include "muster/MusterModel.h"
+#include "muster/MusterPrint.h"
 #include "reports/ItemViewSource.h"
+#include "reports/ReportPreview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -94,6 +96,8 @@ QWidget *TFMuster::createFilterPanel()
     cxButExport->setMenu(PopupExport);
     cxButExport->setEnabled(bool(m_exporter));
     connect(PopupExport, &QMenu::triggered, this, &TFMuster::cxButExportClick);
+    cxButPrint = named(new QPushButton(QStringLiteral("Печать"), panel), "cxButPrint");
+    connect(cxButPrint, &QPushButton::clicked, this, &TFMuster::cxButPrintClick);
     connect(cxButRefresh, &QPushButton::clicked, this, &TFMuster::cxButRefreshClick);
 
     line->addWidget(from);
@@ -104,6 +108,7 @@ QWidget *TFMuster::createFilterPanel()
     line->addStretch(1);
     line->addWidget(cxTextFilter);
     line->addWidget(cxButExport);
+    line->addWidget(cxButPrint);
     return panel;
 }
 
@@ -184,8 +189,9 @@ void TFMuster::cxButRefreshClick()
         return;
     }
     cxPages->setCurrentIndex(kListPage);
+    m_readUntil = app::Clock::now();
     const muster::MusterStatement statement(entries, directions.devicesGoing(muster::Direction::Exit),
-                                            cxDateTimeS->dateTime(), app::Clock::now());
+                                            cxDateTimeS->dateTime(), m_readUntil);
     QList<muster::OnSite> people;
     if (app::runAction(this, kTitle, QStringLiteral("Ждите, выполняется запрос..."),
                        [&] { people = statement.read(m_connection); }))
@@ -208,6 +214,24 @@ void TFMuster::cxButExportClick(QAction *item)
         return;
     const reports::ItemViewSource table(*cxGridMuster, muster::MusterModel::columnKinds(), kTitle);
     m_exporter(quint8(item->data().toInt()), table);
+}
+
+QList<muster::OnSite> TFMuster::displayedPeople() const
+{
+    QList<muster::OnSite> people;
+    for (int row = 0; row < DataMuster->rowCount(); ++row)
+        people << FDQMuster->people().at(DataMuster->mapToSource(DataMuster->index(row, 0)).row());
+    return people;
+}
+
+void TFMuster::cxButPrintClick()
+{
+    std::optional<reports::ReportDocument> document;
+    if (app::runAction(this, QStringLiteral("Печать"), QStringLiteral("Ждите, идет подготовка отчета..."), [&] {
+            document =
+                muster::layOutMusterList(displayedPeople(), cxDateTimeS->dateTime(), m_readUntil, app::Clock::now());
+        }))
+        reports::ReportPreview::showReport(std::move(*document), this);
 }
 
 void TFMuster::closeEvent(QCloseEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,13 +26,15 @@ class TableSource;
 }
 namespace muster {
 class MusterModel;
-}
+struct OnSite;
+} // namespace muster
 
 // "На объекте": who is on site now, by the entry and exit devices the operator marked. A period
 // from "c" (24 hours ago at first, so a night shift counts) to now; "Обновить" reads the list
 // again, and "Обновлять каждые 30 с" does so while the window is open, never while another of the
 // program's statements runs. The list sorts by a header click (by department at first), narrows
-// by the quick filter and exports like the other tables.
+// by the quick filter, exports like the other tables and prints, grouped by department, through
+// the report preview.
 class TFMuster : public QWidget
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     // Reads the list for the period; without an entry device, says so instead.
     void cxButRefreshClick();
     void cxButExportClick(QAction *item);
+    // "Печать": the list as displayed, by department with counts and the total, in the report preview.
+    void cxButPrintClick();
 
     QDateTimeEdit *cxDateTimeS = nullptr;
     QPushButton *cxButRefresh = nullptr;
@@ -55,6 +61,7 @@ public:
     QLineEdit *cxTextFilter = nullptr;
     QPushButton *cxButExport = nullptr;
     QMenu *PopupExport = nullptr;
+    QPushButton *cxButPrint = nullptr;
     QStackedWidget *cxPages = nullptr;
     QTableView *cxGridMuster = nullptr;
     QLabel *cxLabNoDevices = nullptr;
@@ -76,7 +83,10 @@ private:
     void showCount();
     void TimerRefreshTimer();
 
+    QList<muster::OnSite> displayedPeople() const;
+
     db::Connection &m_connection;
+    QDateTime m_readUntil; // the "now" of the list shown
     Exporter m_exporter;
     OpenDirections m_openDirections;
 };
