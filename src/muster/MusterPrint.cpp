@@ -17,11 +17,9 @@ struct PrintedColumn
 };
 
 // A4 upright within 10 mm margins: 718 pixels across.
-constexpr PrintedColumn kColumns[] = {{"Name", "ФИО", 220},
-                                      {"TableNumber", "Таб. №", 60},
-                                      {"Position", "Должность", 130},
-                                      {"Entered", "Вошел", 100},
-                                      {"Where", "Где", 208}};
+constexpr PrintedColumn kColumns[] = {{"Name", "ФИО", 240},        {"TableNumber", "Таб. №", 60},
+                                      {"Position", "Должность", 120}, {"Entered", "Вошел", 122},
+                                      {"Where", "Где", 176}};
 constexpr double kWidth = 718;
 
 reports::ReportObject text(const QString &content, const QRectF &rect, bool bold = false, double height = 12)

@@ -25,7 +25,7 @@ TFDeviceDirections::TFDeviceDirections(QWidget *parent)
 {
     setObjectName(QStringLiteral("FDeviceDirections"));
     setWindowTitle(kTitle);
-    resize(520, 420);
+    resize(560, 520);
     auto *layout = new QVBoxLayout(this);
     auto *hint = new QLabel(QStringLiteral("Укажите, какие устройства ведут на объект и с объекта. "
                                            "По ним составляется список «На объекте»."),

@@ -48,7 +48,6 @@ TFMuster::TFMuster(db::Connection &connection, Exporter exporter, OpenDirections
     setObjectName(QStringLiteral("FMuster"));
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(980, 560);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(createFilterPanel());
@@ -66,7 +65,11 @@ TFMuster::TFMuster(db::Connection &connection, Exporter exporter, OpenDirections
         else
             TimerRefresh->stop();
     });
-    app::Read_Whtl_Form(this);
+    // The size and place last left; the first time, room for every column.
+    if (app::Ini_ReadString(objectName(), QStringLiteral("Width"), QString()).trimmed().isEmpty())
+        resize(1100, 600);
+    else
+        app::Read_Whtl_Form(this);
 }
 
 TFMuster::~TFMuster() = default;
@@ -88,6 +91,7 @@ QWidget *TFMuster::createFilterPanel()
     cxTextFilter->setPlaceholderText(QStringLiteral("Поиск по всей таблице"));
     cxTextFilter->setAccessibleName(QStringLiteral("Поиск по всей таблице"));
     cxTextFilter->setClearButtonEnabled(true);
+    cxTextFilter->setMinimumWidth(cxTextFilter->fontMetrics().horizontalAdvance(cxTextFilter->placeholderText()) + 40);
     cxButExport = named(new QPushButton(QStringLiteral("Экспорт"), panel), "cxButExport");
     PopupExport = named(new QMenu(cxButExport), "PopupExport");
     const QString kinds[] = {QStringLiteral("Excel"), QStringLiteral("HTML"), QStringLiteral("Excel 2007+")};
@@ -133,6 +137,7 @@ QWidget *TFMuster::createListPage()
     cxGridMuster->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGridMuster->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGridMuster->verticalHeader()->hide();
+    cxGridMuster->setWordWrap(false);
     cxGridMuster->horizontalHeader()->setStretchLastSection(true);
     cxLabCount = named(new QLabel(page), "cxLabCount");
     column->addWidget(cxGridMuster, 1);
@@ -198,6 +203,7 @@ void TFMuster::cxButRefreshClick()
         FDQMuster->setPeople(std::move(people));
     else
         FDQMuster->clear();
+    cxGridMuster->resizeColumnsToContents();
 }
 
 void TFMuster::TimerRefreshTimer()
