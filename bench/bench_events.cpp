@@ -1,5 +1,6 @@
 // Measures the event list on an ACS database file: a year of the busiest employee's events loaded
 // into the list with its grid attached, as "ОК" loads them, and SQLite's plan of the list's statement.
+#include "app/DateBox.h"
 #include "browser/EventHistory.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -48,8 +49,10 @@ void measure(const QString &file)
     const QDate first = last.addYears(-1).addDays(1);
 
     QTableView grid;
-    QDateEdit from(first);
-    QDateEdit to(last);
+    app::DateBox from;
+    app::DateBox to;
+    from.setDate(first);
+    to.setDate(last);
     QPushButton ok;
     grid.resize(345, 400);
     browser::EventHistory events(connection);

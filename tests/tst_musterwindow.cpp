@@ -231,7 +231,10 @@ void TestMusterWindow::printedListByDepartment()
                  qPrintable(QStringLiteral("no \"%1\" after position %2 in\n%3").arg(line).arg(at).arg(text)));
         at = found + line.size();
     }
-    QVERIFY(text.contains(QStringLiteral("Вход'); DELETE FROM Log; --")));
+    // A device named like SQL prints as it is named.
+    const auto &items = seen.document.pages.front().items;
+    QVERIFY(std::any_of(items.begin(), items.end(),
+                        [](const reports::PageItem &item) { return item.text == "Вход'); DELETE FROM Log; --"; }));
     QVERIFY(m_env->messages.isEmpty());
 }
 
