@@ -180,6 +180,8 @@ QWidget *TFAttendance::createGrid()
 QWidget *TFAttendance::createTabs()
 {
     cxTabs = named(new QTabWidget(this), "cxTabs");
+    // No frame around the pages: the table keeps the window's whole width.
+    cxTabs->setDocumentMode(true);
     cxTabTable = named(createGrid(), "cxTabTable");
     cxTabs->addTab(cxTabTable, QStringLiteral("Таблица"));
     cxTabChart = named(new QScrollArea(cxTabs), "cxTabChart");
