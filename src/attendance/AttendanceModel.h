@@ -40,6 +40,8 @@ public:
     void setSheet(AttendanceSheet sheet, const QDate &today);
     void clear();
     const AttendanceSheet &sheet() const { return m_sheet; }
+    // The day up to which absences count.
+    const QDate &today() const { return m_today; }
 
     void setAbsencesShown(bool shown);
     bool absencesShown() const { return m_absences; }
@@ -49,6 +51,8 @@ public:
     QString columnFilter(Column column) const { return m_filters[std::size_t(column)]; }
 
     RowKind rowKind(int row) const;
+    // The employee a displayed row belongs to: an index into the sheet's employees().
+    int employeeOf(int row) const;
     // A cell for the export: a date, a time, a number (time on site in minutes) or text; null where
     // the table shows nothing.
     QVariant value(int row, Column column) const;
@@ -97,7 +101,6 @@ private:
     QString dayText(const AttendanceDay &day, Column column) const;
     QString employeeText(int employee, Column column) const;
     std::vector<int> employeeOrder() const;
-    int employeeOf(int row) const;
 
     AttendanceSheet m_sheet;
     QDate m_today;

@@ -55,6 +55,13 @@ bool isWorkDay(const QDate &date)
     return date.dayOfWeek() <= 5;
 }
 
+// Orders the days (sorted by employee) against an employee index, for equal_range.
+struct ByEmployee
+{
+    bool operator()(const AttendanceDay &day, int employee) const { return day.employee < employee; }
+    bool operator()(int employee, const AttendanceDay &day) const { return employee < day.employee; }
+};
+
 } // namespace
 
 int AttendanceDay::minutesOnSite() const
@@ -130,24 +137,41 @@ std::vector<AttendanceDay> AttendanceSheet::rows(bool absences, const QDate &tod
     if (!absences)
         return m_days;
     std::vector<AttendanceDay> rows;
-    const QDate lastDay = std::min(m_to, today);
-    auto next = m_days.begin();
-    for (int employee = 0; employee < int(m_employees.size()); ++employee) {
-        QDate date = m_from;
-        const auto addAbsencesBefore = [&](const QDate &end) {
-            for (; date.isValid() && date <= lastDay && date < end; date = date.addDays(1)) {
-                if (isWorkDay(date))
-                    rows.push_back({employee, date, {}, {}, {}, {}, 0});
-            }
-        };
-        for (; next != m_days.end() && next->employee == employee; ++next) {
-            addAbsencesBefore(next->date);
-            rows.push_back(*next);
-            date = next->date.addDays(1);
-        }
-        addAbsencesBefore(lastDay.addDays(1));
-    }
+    for (int employee = 0; employee < int(m_employees.size()); ++employee)
+        appendRows(employee, absences, today, rows);
     return rows;
+}
+
+std::vector<AttendanceDay> AttendanceSheet::employeeRows(int employee, bool absences, const QDate &today) const
+{
+    std::vector<AttendanceDay> rows;
+    if (employee >= 0 && employee < int(m_employees.size()))
+        appendRows(employee, absences, today, rows);
+    return rows;
+}
+
+void AttendanceSheet::appendRows(int employee, bool absences, const QDate &today,
+                                 std::vector<AttendanceDay> &rows) const
+{
+    const auto [begin, end] = std::equal_range(m_days.begin(), m_days.end(), employee, ByEmployee());
+    if (!absences) {
+        rows.insert(rows.end(), begin, end);
+        return;
+    }
+    const QDate lastDay = std::min(m_to, today);
+    QDate date = m_from;
+    const auto addAbsencesBefore = [&](const QDate &until) {
+        for (; date.isValid() && date <= lastDay && date < until; date = date.addDays(1)) {
+            if (isWorkDay(date))
+                rows.push_back({employee, date, {}, {}, {}, {}, 0});
+        }
+    };
+    for (auto day = begin; day != end; ++day) {
+        addAbsencesBefore(day->date);
+        rows.push_back(*day);
+        date = day->date.addDays(1);
+    }
+    addAbsencesBefore(lastDay.addDays(1));
 }
 
 } // namespace attendance

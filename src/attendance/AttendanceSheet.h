@@ -66,8 +66,12 @@ public:
     // The days with events, and with `absences` also an absence for every Monday to Friday of the
     // range up to `today` on which an employee has none; by employee, then date.
     std::vector<AttendanceDay> rows(bool absences, const QDate &today) const;
+    // The same for one employee (an index into employees()).
+    std::vector<AttendanceDay> employeeRows(int employee, bool absences, const QDate &today) const;
 
 private:
+    void appendRows(int employee, bool absences, const QDate &today, std::vector<AttendanceDay> &rows) const;
+
     QDate m_from;
     QDate m_to;
     std::vector<AttendanceEmployee> m_employees;

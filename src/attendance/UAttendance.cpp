@@ -10,6 +10,8 @@
 #include "attendance/AttendanceExportSource.h"
 #include "attendance/AttendanceModel.h"
 #include "attendance/AttendanceStatement.h"
+#include "attendance/PresenceChartView.h"
+#include "browser/EventHistory.h"
 #include "browser/PersonsFilterHeader.h"
 #include "browser/PersonsRowIndicator.h"
 #include "db/Query.h"
@@ -23,9 +25,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 QPointer<TFAttendance> FAttendance;
@@ -48,6 +52,7 @@ TFAttendance::TFAttendance(db::Connection &connection, Exporter exporter, QWidge
     : QWidget(parent, Qt::Window)
     , m_connection(connection)
     , m_exporter(std::move(exporter))
+    , m_passes(new browser::EventHistory(connection, this))
 {
     setObjectName(QStringLiteral("FAttendance"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -57,7 +62,7 @@ TFAttendance::TFAttendance(db::Connection &connection, Exporter exporter, QWidge
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(createFilterPanel());
-    layout->addWidget(createGrid(), 1);
+    layout->addWidget(createTabs(), 1);
     cxLabTotals = named(new QLabel(this), "cxLabTotals");
     cxLabTotals->setIndent(4);
     layout->addWidget(cxLabTotals);
@@ -172,6 +177,29 @@ QWidget *TFAttendance::createGrid()
     return frame;
 }
 
+QWidget *TFAttendance::createTabs()
+{
+    cxTabs = named(new QTabWidget(this), "cxTabs");
+    // No frame around the pages: the table keeps the window's whole width.
+    cxTabs->setDocumentMode(true);
+    cxTabTable = named(createGrid(), "cxTabTable");
+    cxTabs->addTab(cxTabTable, QStringLiteral("Таблица"));
+    cxTabChart = named(new QScrollArea(cxTabs), "cxTabChart");
+    cxTabChart->setWidgetResizable(true);
+    cxTabChart->setFrameShape(QFrame::NoFrame);
+    cxChart = named(new attendance::PresenceChartView(cxTabChart), "cxChart");
+    cxChart->setAccessibleName(QStringLiteral("График присутствия"));
+    cxTabChart->setWidget(cxChart);
+    cxTabs->addTab(cxTabChart, QStringLiteral("График"));
+    cxTabs->setCurrentWidget(cxTabTable);
+
+    connect(cxTabs, &QTabWidget::currentChanged, this, &TFAttendance::updateChart);
+    connect(cxGridAttendance->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFAttendance::updateChart);
+    connect(FDQAttendance, &AttendanceModel::displayedRowsChanged, this, &TFAttendance::updateChart);
+    return cxTabs;
+}
+
 void TFAttendance::Open_Form(const search::SearchCriteria &aCriteria, const QDate &aDateS, const QDate &aDatePo)
 {
     setWindowTitle(kCaption);
@@ -186,6 +214,7 @@ void TFAttendance::cxButOKClick()
     const QDate from = cxDateS->date();
     const QDate to = cxDatePo->date();
     const QDate today = app::Clock::now().date();
+    m_sheetChanging = true;
     FDQAttendance->clear();
     app::runAction(
         this, kTitle, QStringLiteral("Ждите, идет построение табеля..."),
@@ -194,6 +223,9 @@ void TFAttendance::cxButOKClick()
                                     today);
         },
         app::Repaint::Yes);
+    m_sheetChanging = false;
+    m_chartEmployee.reset();
+    updateChart();
 }
 
 void TFAttendance::cxCheckNoEventsClick()
@@ -206,6 +238,43 @@ void TFAttendance::applyFilterTexts()
 {
     for (int c = 0; c < AttendanceModel::ColumnCount; ++c)
         FDQAttendance->setColumnFilter(AttendanceModel::Column(c), cxGridAttendanceHeader->filterText(c));
+}
+
+int TFAttendance::focusedEmployee() const
+{
+    const QModelIndex current = cxGridAttendance->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    return row < FDQAttendance->rowCount() ? FDQAttendance->employeeOf(row) : -1;
+}
+
+void TFAttendance::updateChart()
+{
+    // Runs on the operator's moves only, never while another statement's answer is open.
+    if (m_sheetChanging || cxTabs->currentWidget() != cxTabChart)
+        return;
+    const int employee = focusedEmployee();
+    if (m_chartEmployee == employee)
+        return;
+    m_chartEmployee = employee;
+    attendance::PresenceChart chart;
+    if (employee >= 0) {
+        const attendance::AttendanceSheet &sheet = FDQAttendance->sheet();
+        const attendance::AttendanceEmployee &person = sheet.employees()[std::size_t(employee)];
+        chart.setDays(person.fullName, sheet.from(), sheet.to(),
+                      sheet.employeeRows(employee, true, FDQAttendance->today()));
+        // One statement for the employee's whole period, read to its end and closed.
+        const bool read =
+            app::runAction(this, QStringLiteral("График!"), QStringLiteral("Ждите, идет чтение проходов..."), [&] {
+                m_passes->load(person.id, sheet.from(), sheet.to());
+                for (const browser::EventRow &pass : m_passes->rows()) {
+                    chart.addPass(browser::stampDate(pass.dateTime), browser::stampTime(pass.dateTime));
+                }
+                m_passes->close();
+            });
+        if (!read)
+            chart.clear();
+    }
+    cxChart->setChart(std::move(chart));
 }
 
 void TFAttendance::updateTotals()
