@@ -17,8 +17,10 @@ struct PrintedColumn
 };
 
 // A4 upright within 10 mm margins: 718 pixels across.
-constexpr PrintedColumn kColumns[] = {{"Name", "ФИО", 240},        {"TableNumber", "Таб. №", 60},
-                                      {"Position", "Должность", 120}, {"Entered", "Вошел", 122},
+constexpr PrintedColumn kColumns[] = {{"Name", "ФИО", 240},
+                                      {"TableNumber", "Таб. №", 60},
+                                      {"Position", "Должность", 120},
+                                      {"Entered", "Вошел", 122},
                                       {"Where", "Где", 176}};
 constexpr double kWidth = 718;
 
@@ -65,6 +67,8 @@ std::shared_ptr<const reports::ReportTemplate> musterTemplate(const QString &tit
                                     QRectF(x, 0, column.width, 16)));
         x += column.width;
     }
+    // A department's line across the page, bold, over the empty cells of its row.
+    rows.objects.push_back(text(QStringLiteral("[%1.\"Department\"]").arg(kLines), QRectF(0, 0, kWidth, 16), true));
     page.bands.push_back(captions);
     page.bands.push_back(rows);
 
@@ -89,13 +93,14 @@ reports::ReportDocument layOutMusterList(QList<OnSite> people, const QDateTime &
         return department != 0 ? department < 0 : QString::localeAwareCompare(a.fullName, b.fullName) < 0;
     });
     reports::ReportMemoryDataSet lines({QStringLiteral("Name"), QStringLiteral("TableNumber"),
-                                        QStringLiteral("Position"), QStringLiteral("Entered"),
-                                        QStringLiteral("Where")});
+                                        QStringLiteral("Position"), QStringLiteral("Entered"), QStringLiteral("Where"),
+                                        QStringLiteral("Department")});
     for (qsizetype first = 0; first < people.size();) {
         qsizetype end = first;
         while (end < people.size() && people[end].department == people[first].department)
             ++end;
-        lines.addRow({QStringLiteral("%1: %2 чел.").arg(people[first].department).arg(end - first)});
+        lines.addRow({QString(), QString(), QString(), QString(), QString(),
+                      QStringLiteral("%1: %2 чел.").arg(people[first].department).arg(end - first)});
         for (qsizetype i = first; i < end; ++i) {
             const OnSite &p = people[i];
             lines.addRow({p.fullName, p.tableNumber, p.position, p.entered.toString(kStamp), p.entryDevice});
