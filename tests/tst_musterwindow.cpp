@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,13 @@ void TestMusterWindow::listCountsFiltersSortsAndRefreshes()
     muster::DeviceDirections::write({{device(5), Direction::Entry}});
     {
         app::WaitText busy(QStringLiteral("Ждите..."));
+        tick(window->TimerRefresh);
+        QCOMPARE(window->FDQMuster->rowCount(), 4);
+    }
+    {
+        QDialog box(window); // a box waiting for the operator
+        box.setModal(true);
+        box.show();
         tick(window->TimerRefresh);
         QCOMPARE(window->FDQMuster->rowCount(), 4);
     }

@@ -12,6 +12,7 @@
 #include "reports/ReportPreview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
@@ -208,8 +209,9 @@ void TFMuster::cxButRefreshClick()
 
 void TFMuster::TimerRefreshTimer()
 {
-    // Another of the program's statements is under way (its events processed meanwhile): next tick.
-    if (app::WaitText::anyActive() || !isVisible())
+    // Another of the program's statements is under way (its events processed meanwhile), or a box
+    // waits for the operator (perhaps this list's own error): next tick.
+    if (app::WaitText::anyActive() || QApplication::activeModalWidget() || !isVisible())
         return;
     cxButRefreshClick();
 }
