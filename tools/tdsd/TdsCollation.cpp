@@ -3,6 +3,7 @@
 #include "db/SqlTokenizer.h"
 #include "db/XorCipher.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tdsd {
@@ -23,7 +24,6 @@ constexpr quint8 kLast1251SortId = 108;
 constexpr std::array kCyrillicLanguages{
     0x02 /* Bulgarian */,  0x19 /* Russian */, 0x1A /* Serbian */, 0x22 /* Ukrainian */, 0x23 /* Belarusian */,
     0x2F /* Macedonian */, 0x3F /* Kazakh */,  0x40 /* Kyrgyz */,  0x44 /* Tatar */,     0x50 /* Mongolian */};
-
 
 bool isCyrillicLcid(quint32 lcid)
 {
@@ -79,16 +79,26 @@ QStringList knownCollationNames()
 
 QString withVarcharLiteralsInCodePage(const QString &tsql)
 {
-    QByteArray everyByte(256, '\0');
-    for (int i = 0; i < 256; ++i)
-        everyByte[i] = static_cast<char>(i);
-    const QString characters = decodeInCodePage(everyByte, defaultCollation->lcid);
+    // The characters of each known collation's code page, decoded once for every session.
+    static const auto codePages = [] {
+        QByteArray everyByte(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            everyByte[i] = static_cast<char>(i);
+        std::array<QString, kKnownCollations.size()> characters;
+        for (std::size_t i = 0; i < kKnownCollations.size(); ++i)
+            characters[i] = decodeInCodePage(everyByte, kKnownCollations[i].lcid);
+        return characters;
+    }();
+    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
+    if (std::all_of(tsql.cbegin(), tsql.cend(), isAscii))
+        return tsql; // every code page has these
+    const QString &characters = codePages[std::size_t(defaultCollation - kKnownCollations.data())];
     QString result = tsql;
     for (const db::SqlToken &token : db::tokenizeSql(tsql)) {
         if (token.kind != db::SqlToken::Text)
             continue;
         for (qsizetype i = token.begin; i < token.begin + token.length; ++i) {
-            if (!characters.contains(result[i]))
+            if (!isAscii(result[i]) && !characters.contains(result[i]))
                 result[i] = u'?';
         }
     }
