@@ -5,6 +5,19 @@
 
 namespace muster {
 
+namespace {
+
+// ":PREFIX0, :PREFIX1, ...": one bound parameter a device.
+QString parameterList(const QString &prefix, qsizetype count)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < count; ++i)
+        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 MusterStatement::MusterStatement(const QStringList &entryDevices, const QStringList &exitDevices,
                                  const QDateTime &since, const QDateTime &until)
     : m_entries(entryDevices)
@@ -13,20 +26,12 @@ MusterStatement::MusterStatement(const QStringList &entryDevices, const QStringL
     , m_until(until)
 {}
 
-QString MusterStatement::idList(const QString &prefix, int count) const
-{
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
-    return names.join(QStringLiteral(", "));
-}
-
 QStringList MusterStatement::lines() const
 {
-    const QString entries = idList(QStringLiteral("ENTRY"), int(m_entries.size()));
+    const QString entries = parameterList(QStringLiteral("ENTRY"), m_entries.size());
     const QString doors = m_exits.isEmpty()
                               ? entries
-                              : entries + QStringLiteral(", ") + idList(QStringLiteral("EXIT"), int(m_exits.size()));
+                              : entries + QStringLiteral(", ") + parameterList(QStringLiteral("EXIT"), m_exits.size());
     return {
         QStringLiteral("SELECT e1._id, e1.LastName, e1.FirstName, e1.SecondName, e1.TableNumber, "),
         QStringLiteral("eg1.Name AS EmpGroup, ep1.Name AS EmpPosition, "),

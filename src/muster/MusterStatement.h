@@ -43,8 +43,6 @@ public:
     QList<OnSite> read(db::Connection &connection) const;
 
 private:
-    QString idList(const QString &prefix, int count) const;
-
     QStringList m_entries;
     QStringList m_exits;
     QDateTime m_since;
